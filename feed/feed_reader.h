@@ -1,0 +1,31 @@
+// Fetching a feed by its link and reading it into entries.
+#ifndef REPOWATCH_FEED_FEED_READER_H_
+#define REPOWATCH_FEED_FEED_READER_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "feed/feed_entry.h"
+#include "util/error.h"
+
+namespace repowatch {
+
+// The product token sent as User-Agent by default.
+inline constexpr char kDefaultUserAgent[] = "repowatch/1.0";
+
+class FeedReader {
+ public:
+  // A reader with its own new feed client, for one fetch.
+  explicit FeedReader(std::string user_agent = kDefaultUserAgent);
+
+  // Fetches `link` with one GET (following redirects), checks the status and reads the body
+  // into entries in document order. Fails with one message text; no partial list.
+  Result<std::vector<FeedEntry>> FetchFeed(std::string_view link);
+
+  std::string userAgent;
+};
+
+}  // namespace repowatch
+
+#endif  // REPOWATCH_FEED_FEED_READER_H_

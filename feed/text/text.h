@@ -1,0 +1,46 @@
+// Texts of feed elements: stepping from tag to tag with link attributes resolved, element
+// texts and Atom text constructs, HTML references, CDATA and links inside HTML.
+#ifndef REPOWATCH_FEED_TEXT_TEXT_H_
+#define REPOWATCH_FEED_TEXT_TEXT_H_
+
+#include <string>
+#include <string_view>
+
+#include "feed/url/url.h"
+#include "feed/xml/xml_pull_reader.h"
+#include "util/error.h"
+
+namespace repowatch {
+
+// Moves the reader to the next start or end tag inside the current element, passing over
+// text, comments, processing instructions and directives. On a start tag, the values of the
+// attributes named href, src, scheme or uri (any case) are resolved against the base in force
+// and written back in normal form; an invalid one fails the step. End of document fails with
+// "Failed to find NextTag before reaching the end of the document."
+Result<void> StepToNextTag(XmlPullReader& reader);
+
+// From a start tag: reads the element whole and returns its text (trimmed; CDATA unwrapped or
+// references decoded). Used for every RSS text.
+Result<std::string> DecodeElementText(XmlPullReader& reader);
+
+// From a start tag: reads an Atom text construct whole and decodes it by its type and mode.
+Result<std::string> DecodeTextConstruct(XmlPullReader& reader);
+
+// Decodes HTML character references in text, stopping at the first "&" with no later ";" or
+// with a space before the next ";".
+std::string DecodeReferences(std::string_view text);
+
+// Gives CDATA sections their content and reference-decodes the text around them.
+std::string UnwrapCdata(std::string_view text);
+
+// When the HTML's body holds exactly one element and it is a div, returns the div's children
+// serialised; otherwise the text unchanged.
+std::string UnwrapSingleDiv(std::string_view html);
+
+// Resolves the first URL attribute of every element against `base` and re-serialises the
+// HTML; with no base (nullptr) or on any trouble returns the text unchanged.
+std::string ResolveHtmlLinks(const Url* base, std::string_view html);
+
+}  // namespace repowatch
+
+#endif  // REPOWATCH_FEED_TEXT_TEXT_H_

@@ -1,0 +1,22 @@
+// Namespace prefixes and the extension element test.
+#ifndef REPOWATCH_FEED_XML_EXTENSION_H_
+#define REPOWATCH_FEED_XML_EXTENSION_H_
+
+#include <string>
+#include <string_view>
+
+#include "feed/xml/xml_pull_reader.h"
+
+namespace repowatch {
+
+// The prefix of namespace `space` (used as given, not trimmed): the canonical prefix table's
+// prefix, else the prefix the reader's namespace scope table maps it to, else `space` itself.
+std::string PrefixForNamespace(const XmlPullReader& reader, std::string_view space);
+
+// Whether the reader's current start tag is an extension element: the prefix of its
+// namespace (trimmed of white space) is not empty and none of "rss", "rdf", "content".
+bool IsExtensionElement(const XmlPullReader& reader);
+
+}  // namespace repowatch
+
+#endif  // REPOWATCH_FEED_XML_EXTENSION_H_

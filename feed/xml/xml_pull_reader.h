@@ -1,0 +1,94 @@
+// A lenient XML 1.0 pull reader with namespaces, declared encodings and xml:base scopes.
+// It reads a document event by event in one pass over its bytes.
+#ifndef REPOWATCH_FEED_XML_XML_PULL_READER_H_
+#define REPOWATCH_FEED_XML_XML_PULL_READER_H_
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "feed/url/url.h"
+#include "util/error.h"
+
+namespace repowatch {
+
+enum class XmlEvent {
+  kStartDocument,
+  kEndDocument,
+  kStartTag,
+  kEndTag,
+  kText,
+  kComment,
+  kProcessingInstruction,
+  kDirective,
+};
+
+// The name an event kind carries in expectation messages ("StartTag", "EndTag", ...).
+const char* XmlEventName(XmlEvent event);
+
+struct XmlAttribute {
+  std::string space;  // namespace name ("" for none)
+  std::string local;  // local name
+  std::string value;  // decoded value
+};
+
+class XmlPullReader {
+ public:
+  // Reads `document`, which must outlive the reader. When the reader needs bytes past its end
+  // and `stream_error` is set, the read fails with that text instead of meeting end of input.
+  explicit XmlPullReader(std::string_view document,
+                         std::optional<std::string> stream_error = std::nullopt);
+  ~XmlPullReader();
+  XmlPullReader(const XmlPullReader&) = delete;
+  XmlPullReader& operator=(const XmlPullReader&) = delete;
+
+  // Reads the next event of any kind and makes it current.
+  Result<XmlEvent> NextToken();
+  // Reads events until a start tag, an end tag, text or end of document.
+  Result<XmlEvent> Next();
+  // Reads up to the first start tag and stops on it; fails with
+  // "Failed to find root node before document end." when the document ends first.
+  Result<void> FindRoot();
+  // From a start tag: reads up to the end tag that closes it and stops on that end tag.
+  Result<void> SkipElement();
+  // Succeeds when the current event is `event` and both names equal the current ones without
+  // regard to case ("*" matches anything); else fails with the expectation message.
+  Result<void> Expect(XmlEvent event, std::string_view space, std::string_view local) const;
+  // From a start tag: consumes the element up to and including its end tag and returns its
+  // inner markup exactly as it stands (after any encoding switch). Afterwards the reader stands
+  // on an end-tag event with the element's name, and the element's scopes have ended.
+  Result<std::string> ReadElementWhole();
+
+  XmlEvent event() const;
+  // Start tag: local name, namespace name and attributes; end tag: local name (namespace "").
+  const std::string& local() const;
+  const std::string& space() const;
+  // The prefix written in the current tag's name ("" when none).
+  const std::string& written_prefix() const;
+  const std::vector<XmlAttribute>& attributes() const;
+  // The attributes of the current start tag, for callers that rewrite values in place.
+  std::vector<XmlAttribute>& mutable_attributes();
+  // Text, comment, processing-instruction or directive text of the current event.
+  const std::string& text() const;
+  // The prefix (lower-cased, trimmed) that the namespace scope table in force maps `space`
+  // to, the latest declaration winning; nullopt when the table does not hold `space`.
+  std::optional<std::string_view> ScopePrefixFor(std::string_view space) const;
+  // The xml:base in force (top of the base stack), or nullptr.
+  const Url* base() const;
+  // Number of open elements.
+  int depth() const;
+  // Line (from 1) and byte offset of the input read so far.
+  int64_t line() const;
+  int64_t offset() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace repowatch
+
+#endif  // REPOWATCH_FEED_XML_XML_PULL_READER_H_

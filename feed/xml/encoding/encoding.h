@@ -1,6 +1,6 @@
 // Character decoders of the WHATWG Encoding Standard, selected by label.
-#ifndef REPOWATCH_FEED_XML_ENCODING_H_
-#define REPOWATCH_FEED_XML_ENCODING_H_
+#ifndef REPOWATCH_FEED_XML_ENCODING_ENCODING_H_
+#define REPOWATCH_FEED_XML_ENCODING_ENCODING_H_
 
 #include <string>
 #include <string_view>
@@ -25,4 +25,4 @@ std::string DecodeToUtf8(const Encoding* encoding, std::string_view bytes);
 
 }  // namespace repowatch
 
-#endif  // REPOWATCH_FEED_XML_ENCODING_H_
+#endif  // REPOWATCH_FEED_XML_ENCODING_ENCODING_H_

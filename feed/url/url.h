@@ -18,7 +18,7 @@ struct Url {
   std::string user;
   bool has_password = false;
   std::string password;
-  bool has_authority = false;  // "//" present
+  bool has_authority = false;  // "//" present (kept when written out, even with no host)
   std::string host;          // host name or [IPv6 literal], with ":port" when a port is given
   std::string path;          // decoded path
   std::string raw_path;      // the escaped path as written, when it is a valid encoding of `path`
@@ -35,9 +35,16 @@ struct Url {
   std::string Redacted() const;
   // String() without user information, for the Referer header.
   std::string StringWithoutUserInfo() const;
-  // The escaped path ("/" when empty) followed by "?" and the query when there is one.
+  // The escaped path ("/" when empty) followed by "?" and the query when there is one
+  // (or when force_query is set).
   std::string RequestTarget() const;
-  // The host without its port, and the port text ("" when none).
+  // The path as written out: raw_path when it is a valid encoding of `path`, else `path`
+  // with every byte that may not stand in a path percent-encoded.
+  std::string EscapedPath() const;
+  // The fragment as written out, by the same rule with raw_fragment.
+  std::string EscapedFragment() const;
+  // The host without its port (brackets of an IPv6 literal removed), and the port digits
+  // ("" when none; a ":" with no digits after it is no port).
   std::string Hostname() const;
   std::string Port() const;
   bool IsAbsolute() const { return !scheme.empty(); }
@@ -59,7 +66,8 @@ Url ResolveReference(const Url& base, const Url& ref);
 Result<Url> ResolveAgainstBase(const Url* base, std::string_view ref);
 
 // The ASCII (punycode) form of an internationalised host name; ASCII names come back as they
-// are. Fails with a clear message for a name that cannot be converted.
+// are. A ":port" suffix is kept as it is. Fails with a message naming the host for a name
+// that cannot be converted.
 Result<std::string> AsciiHostName(std::string_view host);
 
 }  // namespace repowatch

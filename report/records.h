@@ -1,0 +1,53 @@
+// Release and commit records: the dated entries of a feed, in document order.
+#ifndef REPOWATCH_REPORT_RECORDS_H_
+#define REPOWATCH_REPORT_RECORDS_H_
+
+#include <functional>
+#include <iostream>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "feed/feed_entry.h"
+#include "feed/instant.h"
+#include "util/error.h"
+
+namespace repowatch {
+
+struct Release {
+  std::string Tag;
+  std::string Content;
+  std::string URL;
+  Instant Date;
+
+  friend bool operator==(const Release&, const Release&) = default;
+};
+
+struct Commit {
+  std::string Title;
+  std::string URL;
+  Instant Date;
+
+  friend bool operator==(const Commit&, const Commit&) = default;
+};
+
+// Fetches and reads the feed at a link into its entries.
+using FetchFeedFunction = std::function<Result<std::vector<FeedEntry>>(std::string_view link)>;
+
+// Fetches `link` with a FeedReader of its own, built for this one call.
+Result<std::vector<FeedEntry>> FetchWithNewReader(std::string_view link);
+
+// Fetches the feed at `link` and maps every entry that has a published instant onto a Release
+// (title, content, link, published), in document order; undated entries are skipped. On a
+// fetch failure prints the error's message as a line on `out` and returns that error.
+Result<std::vector<Release>> GetReleases(std::string_view link, std::ostream& out = std::cout,
+                                         const FetchFeedFunction& fetch = FetchWithNewReader);
+
+// The same as GetReleases for Commit records (title, link, published).
+Result<std::vector<Commit>> GetCommits(std::string_view link, std::ostream& out = std::cout,
+                                       const FetchFeedFunction& fetch = FetchWithNewReader);
+
+}  // namespace repowatch
+
+#endif  // REPOWATCH_REPORT_RECORDS_H_

@@ -1,0 +1,81 @@
+#include "report/records.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace repowatch {
+namespace {
+
+FeedEntry Dated(std::string title, std::string content, std::string link, int64_t seconds) {
+  return FeedEntry{std::move(title), std::move(content), std::move(link), Instant{seconds, 0}};
+}
+
+FeedEntry Undated(std::string title) { return FeedEntry{std::move(title), "c", "l", std::nullopt}; }
+
+// A fetch double that serves fixed entries and remembers the links asked for.
+struct FakeFetch {
+  Result<std::vector<FeedEntry>> result;
+  std::vector<std::string> links;
+
+  FetchFeedFunction Function() {
+    return [this](std::string_view link) {
+      links.emplace_back(link);
+      return result;
+    };
+  }
+};
+
+TEST(GetReleasesTest, KeepsDatedEntriesInDocumentOrder) {
+  FakeFetch fetch{std::vector<FeedEntry>{Dated("v2", "notes 2", "L2", 200), Undated("skip"),
+                                         Dated("v1", "", "", 100), Dated("v1", "", "", 100)}};
+  std::ostringstream out;
+  Result<std::vector<Release>> releases = GetReleases("L/releases.atom", out, fetch.Function());
+  ASSERT_TRUE(releases.has_value());
+  std::vector<Release> want = {Release{"v2", "notes 2", "L2", Instant{200, 0}},
+                               Release{"v1", "", "", Instant{100, 0}},
+                               Release{"v1", "", "", Instant{100, 0}}};
+  EXPECT_EQ(*releases, want);
+  EXPECT_EQ(fetch.links, std::vector<std::string>{"L/releases.atom"});
+  EXPECT_EQ(out.str(), "");
+}
+
+TEST(GetCommitsTest, MapsTitleLinkAndDateOnly) {
+  FakeFetch fetch{std::vector<FeedEntry>{Undated("a"), Dated("fix bug", "ignored content", "C1", 5)}};
+  std::ostringstream out;
+  Result<std::vector<Commit>> commits = GetCommits("L/commits.atom", out, fetch.Function());
+  ASSERT_TRUE(commits.has_value());
+  EXPECT_EQ(*commits, (std::vector<Commit>{Commit{"fix bug", "C1", Instant{5, 0}}}));
+}
+
+TEST(RecordsTest, EmptyOrUndatedFeedGivesEmptyListWithoutError) {
+  for (std::vector<FeedEntry> entries : {std::vector<FeedEntry>{}, std::vector<FeedEntry>{Undated("x")}}) {
+    FakeFetch fetch{entries};
+    std::ostringstream out;
+    Result<std::vector<Release>> releases = GetReleases("L", out, fetch.Function());
+    ASSERT_TRUE(releases.has_value());
+    EXPECT_TRUE(releases->empty());
+    Result<std::vector<Commit>> commits = GetCommits("L", out, fetch.Function());
+    ASSERT_TRUE(commits.has_value());
+    EXPECT_TRUE(commits->empty());
+    EXPECT_EQ(out.str(), "");
+  }
+}
+
+TEST(RecordsTest, FetchFailureIsPrintedOnceAndReturned) {
+  FakeFetch fetch{Fail("http: 404 Not Found")};
+  std::ostringstream out;
+  Result<std::vector<Release>> releases = GetReleases("L", out, fetch.Function());
+  ASSERT_FALSE(releases.has_value());
+  EXPECT_EQ(releases.error().message, "http: 404 Not Found");
+  EXPECT_EQ(out.str(), "http: 404 Not Found\n");
+
+  std::ostringstream commit_out;
+  Result<std::vector<Commit>> commits = GetCommits("L", commit_out, fetch.Function());
+  ASSERT_FALSE(commits.has_value());
+  EXPECT_EQ(commits.error().message, "http: 404 Not Found");
+  EXPECT_EQ(commit_out.str(), "http: 404 Not Found\n");
+}
+
+}  // namespace
+}  // namespace repowatch

@@ -1,0 +1,45 @@
+// Test helpers: a fresh temporary directory removed with everything in it, and file reading.
+#ifndef REPOWATCH_REPORT_TEMP_DIR_FOR_TEST_H_
+#define REPOWATCH_REPORT_TEMP_DIR_FOR_TEST_H_
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <system_error>
+
+namespace repowatch {
+
+class TempDir {
+ public:
+  TempDir() {
+    char pattern[] = "/tmp/repowatch_test.XXXXXX";
+    const char* made = ::mkdtemp(pattern);
+    path_ = made ? made : "";
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  // Empty when the directory could not be made.
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// The whole content of a file, or "" when it cannot be read.
+inline std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+}  // namespace repowatch
+
+#endif  // REPOWATCH_REPORT_TEMP_DIR_FOR_TEST_H_

@@ -1,0 +1,282 @@
+// The double-byte decoders: gb18030 (also for gbk), big5, euc-jp, shift_jis and euc-kr.
+// Where a lead byte is followed by a byte that makes no character, the pair gives U+FFFD and
+// a following ASCII byte is read again as itself, so markup after a broken pair survives.
+#include "feed/xml/encoding/decoders.h"
+#include "feed/xml/encoding/tables.h"
+
+namespace repowatch {
+
+namespace {
+
+bool InRange(unsigned byte, unsigned low, unsigned high) { return byte >= low && byte <= high; }
+
+// The code point of a four-byte gb18030 pointer, 0 for none.
+uint32_t Gb18030RangesCodePoint(uint32_t pointer) {
+  if ((pointer > 39419 && pointer < 189000) || pointer > 1237575) return 0;
+  if (pointer == 7457) return 0xE7C7;
+  // The last range starting at or before the pointer; the first range starts at 0.
+  int low = 0, high = kGb18030RangeCount;  // the answer lies in [low, high)
+  while (high - low > 1) {
+    int middle = low + (high - low) / 2;
+    if (kGb18030RangePointers[middle] <= pointer) {
+      low = middle;
+    } else {
+      high = middle;
+    }
+  }
+  return kGb18030RangeCodePoints[low] + (pointer - kGb18030RangePointers[low]);
+}
+
+uint32_t Big5CodePoint(int64_t pointer) {
+  int64_t offset = pointer - kBig5First;
+  if (offset < 0 || offset >= kBig5Count) return 0;
+  uint32_t code_point = kBig5[offset];
+  if (code_point != 0 && (kBig5Plane2Bits[offset / 32] >> (offset % 32) & 1) != 0) {
+    code_point += 0x20000;
+  }
+  return code_point;
+}
+
+uint32_t Jis0208CodePoint(int64_t pointer) {
+  return IndexCodePoint(kJis0208, kJis0208First, kJis0208Count, pointer);
+}
+
+}  // namespace
+
+void DecodeGb18030(std::string_view bytes, std::string* out) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  size_t n = bytes.size();
+  size_t i = 0;
+  unsigned first = 0, second = 0, third = 0;  // 0: not read yet
+  while (i < n) {
+    unsigned byte = p[i++];
+    if (third != 0) {
+      if (!InRange(byte, 0x30, 0x39)) {
+        i -= 3;  // the second, third and this byte are read again
+        first = second = third = 0;
+        AppendReplacement(out);
+        continue;
+      }
+      uint32_t pointer = (((first - 0x81) * 10 + second - 0x30) * 126 + third - 0x81) * 10 +
+                         byte - 0x30;
+      first = second = third = 0;
+      uint32_t code_point = Gb18030RangesCodePoint(pointer);
+      if (code_point != 0) {
+        AppendCodePoint(out, code_point);
+      } else {
+        AppendReplacement(out);
+      }
+      continue;
+    }
+    if (second != 0) {
+      if (InRange(byte, 0x81, 0xFE)) {
+        third = byte;
+        continue;
+      }
+      i -= 2;  // the second and this byte are read again
+      first = second = 0;
+      AppendReplacement(out);
+      continue;
+    }
+    if (first != 0) {
+      if (InRange(byte, 0x30, 0x39)) {
+        second = byte;
+        continue;
+      }
+      unsigned lead = first;
+      first = 0;
+      uint32_t code_point = 0;
+      if (InRange(byte, 0x40, 0x7E) || InRange(byte, 0x80, 0xFE)) {
+        unsigned offset = byte < 0x7F ? 0x40 : 0x41;
+        code_point = IndexCodePoint(kGb18030, kGb18030First, kGb18030Count,
+                                    (lead - 0x81) * 190 + (byte - offset));
+      }
+      if (code_point != 0) {
+        AppendCodePoint(out, code_point);
+        continue;
+      }
+      if (byte < 0x80) --i;
+      AppendReplacement(out);
+      continue;
+    }
+    if (byte < 0x80) {
+      out->push_back(static_cast<char>(byte));
+    } else if (byte == 0x80) {
+      AppendCodePoint(out, 0x20AC);
+    } else if (byte <= 0xFE) {
+      first = byte;
+    } else {
+      AppendReplacement(out);
+    }
+  }
+  if (first != 0) AppendReplacement(out);  // second and third are set only with first
+}
+
+void DecodeBig5(std::string_view bytes, std::string* out) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  size_t n = bytes.size();
+  size_t i = 0;
+  unsigned lead = 0;
+  while (i < n) {
+    unsigned byte = p[i++];
+    if (lead != 0) {
+      unsigned l = lead;
+      lead = 0;
+      int64_t pointer = -1;
+      if (InRange(byte, 0x40, 0x7E) || InRange(byte, 0xA1, 0xFE)) {
+        unsigned offset = byte < 0x7F ? 0x40 : 0x62;
+        pointer = (l - 0x81) * 157 + (byte - offset);
+      }
+      // Four pointers stand for a letter with a combining mark.
+      switch (pointer) {
+        case 1133: out->append("\xC3\x8A\xCC\x84"); continue;  // U+00CA U+0304
+        case 1135: out->append("\xC3\x8A\xCC\x8C"); continue;  // U+00CA U+030C
+        case 1164: out->append("\xC3\xAA\xCC\x84"); continue;  // U+00EA U+0304
+        case 1166: out->append("\xC3\xAA\xCC\x8C"); continue;  // U+00EA U+030C
+        default: break;
+      }
+      uint32_t code_point = Big5CodePoint(pointer);
+      if (code_point != 0) {
+        AppendCodePoint(out, code_point);
+        continue;
+      }
+      if (byte < 0x80) --i;
+      AppendReplacement(out);
+      continue;
+    }
+    if (byte < 0x80) {
+      out->push_back(static_cast<char>(byte));
+    } else if (InRange(byte, 0x81, 0xFE)) {
+      lead = byte;
+    } else {
+      AppendReplacement(out);
+    }
+  }
+  if (lead != 0) AppendReplacement(out);
+}
+
+void DecodeEucJp(std::string_view bytes, std::string* out) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  size_t n = bytes.size();
+  size_t i = 0;
+  unsigned lead = 0;
+  bool jis0212 = false;  // the pair after 0x8F is looked up in JIS X 0212
+  while (i < n) {
+    unsigned byte = p[i++];
+    if (lead == 0x8E && InRange(byte, 0xA1, 0xDF)) {
+      lead = 0;
+      AppendCodePoint(out, 0xFF61 - 0xA1 + byte);  // half-width katakana
+      continue;
+    }
+    if (lead == 0x8F && InRange(byte, 0xA1, 0xFE)) {
+      jis0212 = true;
+      lead = byte;
+      continue;
+    }
+    if (lead != 0) {
+      unsigned l = lead;
+      lead = 0;
+      uint32_t code_point = 0;
+      if (InRange(l, 0xA1, 0xFE) && InRange(byte, 0xA1, 0xFE)) {
+        int64_t pointer = (l - 0xA1) * 94 + byte - 0xA1;
+        code_point = jis0212 ? IndexCodePoint(kJis0212, kJis0212First, kJis0212Count, pointer)
+                             : Jis0208CodePoint(pointer);
+      }
+      jis0212 = false;
+      if (code_point != 0) {
+        AppendCodePoint(out, code_point);
+        continue;
+      }
+      if (byte < 0x80) --i;
+      AppendReplacement(out);
+      continue;
+    }
+    if (byte < 0x80) {
+      out->push_back(static_cast<char>(byte));
+    } else if (byte == 0x8E || byte == 0x8F || InRange(byte, 0xA1, 0xFE)) {
+      lead = byte;
+    } else {
+      AppendReplacement(out);
+    }
+  }
+  if (lead != 0) AppendReplacement(out);
+}
+
+void DecodeShiftJis(std::string_view bytes, std::string* out) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  size_t n = bytes.size();
+  size_t i = 0;
+  unsigned lead = 0;
+  while (i < n) {
+    unsigned byte = p[i++];
+    if (lead != 0) {
+      unsigned l = lead;
+      lead = 0;
+      int64_t pointer = -1;
+      if (InRange(byte, 0x40, 0x7E) || InRange(byte, 0x80, 0xFC)) {
+        unsigned offset = byte < 0x7F ? 0x40 : 0x41;
+        unsigned lead_offset = l < 0xA0 ? 0x81 : 0xC1;
+        pointer = (l - lead_offset) * 188 + byte - offset;
+      }
+      uint32_t code_point = 0;
+      if (pointer >= 8836 && pointer <= 10715) {
+        code_point = 0xE000 - 8836 + pointer;  // the user-defined rows map to private use
+      } else {
+        code_point = Jis0208CodePoint(pointer);
+      }
+      if (code_point != 0) {
+        AppendCodePoint(out, code_point);
+        continue;
+      }
+      if (byte < 0x80) --i;
+      AppendReplacement(out);
+      continue;
+    }
+    if (byte <= 0x80) {
+      AppendCodePoint(out, byte);
+    } else if (InRange(byte, 0xA1, 0xDF)) {
+      AppendCodePoint(out, 0xFF61 - 0xA1 + byte);  // half-width katakana
+    } else if (InRange(byte, 0x81, 0x9F) || InRange(byte, 0xE0, 0xFC)) {
+      lead = byte;
+    } else {
+      AppendReplacement(out);
+    }
+  }
+  if (lead != 0) AppendReplacement(out);
+}
+
+void DecodeEucKr(std::string_view bytes, std::string* out) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  size_t n = bytes.size();
+  size_t i = 0;
+  unsigned lead = 0;
+  while (i < n) {
+    unsigned byte = p[i++];
+    if (lead != 0) {
+      unsigned l = lead;
+      lead = 0;
+      uint32_t code_point = 0;
+      if (InRange(byte, 0x41, 0xFE)) {
+        code_point = IndexCodePoint(kEucKr, kEucKrFirst, kEucKrCount,
+                                    (l - 0x81) * 190 + (byte - 0x41));
+      }
+      if (code_point != 0) {
+        AppendCodePoint(out, code_point);
+        continue;
+      }
+      if (byte < 0x80) --i;
+      AppendReplacement(out);
+      continue;
+    }
+    if (byte < 0x80) {
+      out->push_back(static_cast<char>(byte));
+    } else if (InRange(byte, 0x81, 0xFE)) {
+      lead = byte;
+    } else {
+      AppendReplacement(out);
+    }
+  }
+  if (lead != 0) AppendReplacement(out);
+}
+
+}  // namespace repowatch

@@ -1,0 +1,138 @@
+// The iso-2022-jp decoder: escape sequences switch between ASCII, JIS X 0201 Roman,
+// half-width katakana and JIS X 0208 (read as lead and trail bytes).
+#include "feed/xml/encoding/decoders.h"
+#include "feed/xml/encoding/tables.h"
+
+namespace repowatch {
+
+namespace {
+
+enum class State { kAscii, kRoman, kKatakana, kLeadByte, kTrailByte, kEscapeStart, kEscape };
+
+constexpr int kEnd = -1;  // the byte read at the end of input
+
+}  // namespace
+
+void DecodeIso2022Jp(std::string_view bytes, std::string* out) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  size_t n = bytes.size();
+  size_t i = 0;
+  State state = State::kAscii;
+  State output_state = State::kAscii;  // the state an escape sequence selected last
+  unsigned lead = 0;
+  // Set by an escape sequence and cleared by any output: two escape sequences in a row give
+  // U+FFFD, so that nothing can be hidden between them.
+  bool just_escaped = false;
+  for (;;) {
+    int byte = i < n ? p[i++] : kEnd;
+    switch (state) {
+      case State::kAscii:
+      case State::kRoman:
+        if (byte == 0x1B) {
+          state = State::kEscapeStart;
+          break;
+        }
+        if (byte == kEnd) return;
+        just_escaped = false;
+        if (state == State::kRoman && byte == 0x5C) {
+          AppendCodePoint(out, 0xA5);
+        } else if (state == State::kRoman && byte == 0x7E) {
+          AppendCodePoint(out, 0x203E);
+        } else if (byte < 0x80 && byte != 0x0E && byte != 0x0F) {
+          out->push_back(static_cast<char>(byte));
+        } else {
+          AppendReplacement(out);
+        }
+        break;
+      case State::kKatakana:
+        if (byte == 0x1B) {
+          state = State::kEscapeStart;
+          break;
+        }
+        if (byte == kEnd) return;
+        just_escaped = false;
+        if (byte >= 0x21 && byte <= 0x5F) {
+          AppendCodePoint(out, 0xFF61 - 0x21 + byte);
+        } else {
+          AppendReplacement(out);
+        }
+        break;
+      case State::kLeadByte:
+        if (byte == 0x1B) {
+          state = State::kEscapeStart;
+          break;
+        }
+        if (byte == kEnd) return;
+        just_escaped = false;
+        if (byte >= 0x21 && byte <= 0x7E) {
+          lead = byte;
+          state = State::kTrailByte;
+        } else {
+          AppendReplacement(out);
+        }
+        break;
+      case State::kTrailByte: {
+        if (byte == 0x1B) {
+          state = State::kEscapeStart;
+          AppendReplacement(out);
+          break;
+        }
+        state = State::kLeadByte;  // at the end of input, ends there on the next round
+        uint32_t code_point = 0;
+        if (byte >= 0x21 && byte <= 0x7E) {
+          code_point = IndexCodePoint(kJis0208, kJis0208First, kJis0208Count,
+                                      (lead - 0x21) * 94 + byte - 0x21);
+        }
+        if (code_point != 0) {
+          AppendCodePoint(out, code_point);
+        } else {
+          AppendReplacement(out);
+        }
+        break;
+      }
+      case State::kEscapeStart:
+        if (byte == 0x24 || byte == 0x28) {
+          lead = byte;
+          state = State::kEscape;
+          break;
+        }
+        if (byte != kEnd) --i;  // read again in the current mode
+        just_escaped = false;
+        state = output_state;
+        AppendReplacement(out);
+        break;
+      case State::kEscape: {
+        unsigned l = lead;
+        lead = 0;
+        bool selected = true;
+        State next = State::kAscii;
+        if (l == 0x28 && byte == 0x42) {
+          next = State::kAscii;
+        } else if (l == 0x28 && byte == 0x4A) {
+          next = State::kRoman;
+        } else if (l == 0x28 && byte == 0x49) {
+          next = State::kKatakana;
+        } else if (l == 0x24 && (byte == 0x40 || byte == 0x42)) {
+          next = State::kLeadByte;
+        } else {
+          selected = false;
+        }
+        if (selected) {
+          state = output_state = next;
+          if (just_escaped) AppendReplacement(out);
+          just_escaped = true;
+          break;
+        }
+        // Not an escape sequence: the bytes after the escape byte are read again in the
+        // current mode.
+        i -= byte == kEnd ? 1 : 2;
+        just_escaped = false;
+        state = output_state;
+        AppendReplacement(out);
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace repowatch

@@ -1,0 +1,302 @@
+#include "feed/json/json_feed.h"
+
+#include <new>
+#include <string>
+#include <utility>
+
+#include "feed/date/date.h"
+#include "feed/json/json_scan.h"
+#include "feed/json/json_tokenizer.h"
+#include "util/strings.h"
+
+namespace repowatch {
+
+namespace {
+
+// A key of a record and the field name that failure messages give for it.
+struct Field {
+  std::string_view key;
+  std::string_view name;
+};
+
+enum FeedField {
+  kFeedVersion, kFeedTitle, kFeedHomePageUrl, kFeedFeedUrl, kFeedDescription, kFeedUserComment,
+  kFeedNextUrl, kFeedIcon, kFeedFavicon, kFeedAuthor, kFeedExpired, kFeedItems, kFeedAuthors,
+  kFeedLanguage,
+};
+constexpr Field kFeedFields[] = {
+    {"version", "Version"}, {"title", "Title"}, {"home_page_url", "HomePageURL"},
+    {"feed_url", "FeedURL"}, {"description", "Description"}, {"user_comment", "UserComment"},
+    {"next_url", "NextURL"}, {"icon", "Icon"}, {"favicon", "Favicon"}, {"author", "Author"},
+    {"expired", "Expired"}, {"items", "Items"}, {"authors", "Authors"},
+    {"language", "Language"},
+};
+
+enum ItemField {
+  kItemId, kItemUrl, kItemExternalUrl, kItemTitle, kItemContentHtml, kItemContentText,
+  kItemSummary, kItemImage, kItemBannerImage, kItemDatePublished, kItemDateModified,
+  kItemAuthor, kItemTags, kItemAttachments, kItemAuthors, kItemLanguage,
+};
+constexpr Field kItemFields[] = {
+    {"id", "ID"}, {"url", "URL"}, {"external_url", "ExternalURL"}, {"title", "Title"},
+    {"content_html", "ContentHTML"}, {"content_text", "ContentText"}, {"summary", "Summary"},
+    {"image", "Image"}, {"banner_image", "BannerImage"}, {"date_published", "DatePublished"},
+    {"date_modified", "DateModified"}, {"author", "Author"}, {"tags", "Tags"},
+    {"attachments", "Attachments"}, {"authors", "Authors"}, {"language", "Language"},
+};
+
+constexpr Field kAuthorFields[] = {{"name", "Name"}, {"url", "URL"}, {"avatar", "Avatar"}};
+
+enum AttachmentField {
+  kAttachmentUrl, kAttachmentMimeType, kAttachmentTitle, kAttachmentSizeInBytes,
+  kAttachmentDurationInSeconds,
+};
+constexpr Field kAttachmentFields[] = {
+    {"url", "URL"}, {"mime_type", "MimeType"}, {"title", "Title"},
+    {"size_in_bytes", "SizeInBytes"}, {"duration_in_seconds", "DurationInSeconds"},
+};
+
+// The index of `key` among `fields`, or -1. A key is looked up as written and then lower-cased;
+// since every table key is lower-case ASCII, that is a comparison without regard to ASCII case.
+template <size_t N>
+int FindField(const Field (&fields)[N], std::string_view key) {
+  for (size_t i = 0; i < N; ++i) {
+    if (EqualsIgnoreCase(fields[i].key, key)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+// Decodes a JSON Feed document into the fixed records of its key table, keeping of each item
+// what an entry needs. A failure stops the whole decoding; its path is put together from the
+// inside out as the failure travels up through the records.
+class FeedDecoder {
+ public:
+  explicit FeedDecoder(std::string_view bytes) : tokens_(bytes) {}
+
+  Result<std::vector<FeedEntry>> Decode();
+
+ private:
+  bool DecodeFeedMembers();
+  bool DecodeItems();
+  bool DecodeItem(FeedEntry* entry, bool* present);
+  bool DecodeAuthor();
+  bool DecodeAuthors();
+  bool DecodeAttachment();
+  bool DecodeAttachments();
+  bool DecodeStrings();
+  bool SkipValue();
+
+  // Put in front of the failure's path on its way out; both return false.
+  bool WithinField(std::string_view record, const Field& field);
+  bool WithinList(std::string_view list);
+
+  JsonTokenizer tokens_;
+  JsonProblem problem_;
+  std::string path_;
+  std::string key_;
+  std::string unused_text_;  // string values that reach no entry
+  std::string content_text_;
+  std::string date_text_;
+  std::vector<FeedEntry> entries_;
+};
+
+bool FeedDecoder::WithinField(std::string_view record, const Field& field) {
+  std::string prefix(record);
+  prefix += '.';
+  prefix += field.name;
+  prefix += ": ";
+  path_.insert(0, prefix);
+  return false;
+}
+
+bool FeedDecoder::WithinList(std::string_view list) {
+  path_.insert(0, std::string(list) + ": ");
+  return false;
+}
+
+bool FeedDecoder::SkipValue() {
+  tokens_.SkipSpace();
+  return SkipJsonValue(&tokens_, &problem_);
+}
+
+Result<std::vector<FeedEntry>> FeedDecoder::Decode() {
+  bool ok = DecodeFeedMembers();
+  if (ok) {
+    tokens_.SkipSpace();
+    if (!tokens_.AtEnd()) {
+      tokens_.Advance();
+      ok = tokens_.Fail("Unmarshal", "there are bytes left after unmarshal", &problem_);
+    }
+  }
+  if (!ok) {
+    return Fail(path_ + problem_.message + JsonFailureTail(tokens_.bytes(), problem_.position));
+  }
+  return std::move(entries_);
+}
+
+bool FeedDecoder::DecodeFeedMembers() {
+  bool is_object;
+  if (!tokens_.OpenObjectOrNull(&is_object, &problem_)) return false;
+  for (bool first = true; is_object; first = false) {
+    bool done;
+    if (!tokens_.NextMember(first, &key_, &done, &problem_)) return false;
+    if (done) break;
+    int field = FindField(kFeedFields, key_);
+    bool ok;
+    switch (field) {
+      case -1: ok = SkipValue(); if (!ok) return false; continue;
+      case kFeedAuthor: ok = DecodeAuthor(); break;
+      case kFeedExpired: {
+        bool expired;
+        ok = tokens_.ReadBoolOrNull(&expired, &problem_);
+        break;
+      }
+      case kFeedItems: ok = DecodeItems(); break;
+      case kFeedAuthors: ok = DecodeAuthors(); break;
+      default: ok = tokens_.ReadStringOrNull(&unused_text_, &problem_); break;
+    }
+    if (!ok) return WithinField("feed", kFeedFields[field]);
+  }
+  return true;
+}
+
+bool FeedDecoder::DecodeItems() {
+  // A repeated "items" key replaces the entries of the earlier one.
+  entries_.clear();
+  bool is_array;
+  if (!tokens_.OpenArrayOrNull(&is_array, &problem_)) return false;
+  for (bool first = true; is_array; first = false) {
+    bool done;
+    if (!tokens_.NextElement(first, &done, &problem_)) return false;
+    if (done) break;
+    FeedEntry entry;
+    bool present;
+    if (!DecodeItem(&entry, &present)) return WithinList("[]item");
+    if (present) entries_.push_back(std::move(entry));
+  }
+  return true;
+}
+
+bool FeedDecoder::DecodeItem(FeedEntry* entry, bool* present) {
+  content_text_.clear();
+  date_text_.clear();
+  if (!tokens_.OpenObjectOrNull(present, &problem_)) return false;
+  for (bool first = true; *present; first = false) {
+    bool done;
+    if (!tokens_.NextMember(first, &key_, &done, &problem_)) return false;
+    if (done) break;
+    int field = FindField(kItemFields, key_);
+    bool ok;
+    switch (field) {
+      case -1: ok = SkipValue(); if (!ok) return false; continue;
+      case kItemUrl: ok = tokens_.ReadStringOrNull(&entry->link, &problem_); break;
+      case kItemTitle: ok = tokens_.ReadStringOrNull(&entry->title, &problem_); break;
+      case kItemContentHtml: ok = tokens_.ReadStringOrNull(&entry->content, &problem_); break;
+      case kItemContentText: ok = tokens_.ReadStringOrNull(&content_text_, &problem_); break;
+      case kItemDatePublished: ok = tokens_.ReadStringOrNull(&date_text_, &problem_); break;
+      case kItemAuthor: ok = DecodeAuthor(); break;
+      case kItemTags: ok = DecodeStrings(); break;
+      case kItemAttachments: ok = DecodeAttachments(); break;
+      case kItemAuthors: ok = DecodeAuthors(); break;
+      default: ok = tokens_.ReadStringOrNull(&unused_text_, &problem_); break;
+    }
+    if (!ok) return WithinField("item", kItemFields[field]);
+  }
+  if (entry->content.empty()) entry->content.swap(content_text_);
+  if (!date_text_.empty()) {
+    // A date that does not parse leaves the entry without a published instant.
+    if (Result<Instant> published = ParseFeedDate(date_text_)) entry->published = *published;
+  }
+  return true;
+}
+
+bool FeedDecoder::DecodeAuthor() {
+  bool is_object;
+  if (!tokens_.OpenObjectOrNull(&is_object, &problem_)) return false;
+  for (bool first = true; is_object; first = false) {
+    bool done;
+    if (!tokens_.NextMember(first, &key_, &done, &problem_)) return false;
+    if (done) break;
+    int field = FindField(kAuthorFields, key_);
+    if (field < 0) {
+      if (!SkipValue()) return false;
+    } else if (!tokens_.ReadStringOrNull(&unused_text_, &problem_)) {
+      return WithinField("author", kAuthorFields[field]);
+    }
+  }
+  return true;
+}
+
+bool FeedDecoder::DecodeAuthors() {
+  bool is_array;
+  if (!tokens_.OpenArrayOrNull(&is_array, &problem_)) return false;
+  for (bool first = true; is_array; first = false) {
+    bool done;
+    if (!tokens_.NextElement(first, &done, &problem_)) return false;
+    if (done) break;
+    if (!DecodeAuthor()) return WithinList("[]author");
+  }
+  return true;
+}
+
+bool FeedDecoder::DecodeAttachment() {
+  bool is_object;
+  if (!tokens_.OpenObjectOrNull(&is_object, &problem_)) return false;
+  for (bool first = true; is_object; first = false) {
+    bool done;
+    if (!tokens_.NextMember(first, &key_, &done, &problem_)) return false;
+    if (done) break;
+    int field = FindField(kAttachmentFields, key_);
+    bool ok;
+    switch (field) {
+      case -1: ok = SkipValue(); if (!ok) return false; continue;
+      case kAttachmentSizeInBytes:
+      case kAttachmentDurationInSeconds: {
+        int64_t number;
+        ok = tokens_.ReadInt64OrNull(&number, &problem_);
+        break;
+      }
+      default: ok = tokens_.ReadStringOrNull(&unused_text_, &problem_); break;
+    }
+    if (!ok) return WithinField("attachment", kAttachmentFields[field]);
+  }
+  return true;
+}
+
+bool FeedDecoder::DecodeAttachments() {
+  bool is_array;
+  if (!tokens_.OpenArrayOrNull(&is_array, &problem_)) return false;
+  for (bool first = true; is_array; first = false) {
+    bool done;
+    if (!tokens_.NextElement(first, &done, &problem_)) return false;
+    if (done) break;
+    if (!DecodeAttachment()) return WithinList("[]attachment");
+  }
+  return true;
+}
+
+bool FeedDecoder::DecodeStrings() {
+  bool is_array;
+  if (!tokens_.OpenArrayOrNull(&is_array, &problem_)) return false;
+  for (bool first = true; is_array; first = false) {
+    bool done;
+    if (!tokens_.NextElement(first, &done, &problem_)) return false;
+    if (done) break;
+    if (!tokens_.ReadStringOrNull(&unused_text_, &problem_)) return WithinList("[]string");
+  }
+  return true;
+}
+
+}  // namespace
+
+Result<std::vector<FeedEntry>> ReadJsonFeed(const LoadedDocument& document) {
+  // The stream's failure, if any, is not consulted: the bytes that arrived are the document.
+  try {
+    FeedDecoder decoder(document.bytes);
+    return decoder.Decode();
+  } catch (const std::bad_alloc&) {
+    return Fail("JSON Feed document too large: out of memory");
+  }
+}
+
+}  // namespace repowatch

@@ -1,2 +1,19 @@
-// Placeholder entry point until the command line is in.
-int main() { return 0; }
+// repowatch: prints the newest releases and commits of a GitHub repository as text blocks
+// and writes them into report files.
+#include <csignal>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/tool.h"
+
+int main(int argc, char** argv) {
+  // A console that went away must not kill the run before its report files are written;
+  // failed console writes are ignored instead.
+  std::signal(SIGPIPE, SIG_IGN);
+  const std::vector<std::string> arguments(argv, argv + argc);
+  const int status = repowatch::RunTool(arguments, std::cout, std::cerr);
+  std::cout.flush();
+  std::cerr.flush();
+  return status;
+}

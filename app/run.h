@@ -1,0 +1,42 @@
+// The run sequence: the release pass, then the commit pass, with headings and failure lines.
+#ifndef REPOWATCH_APP_RUN_H_
+#define REPOWATCH_APP_RUN_H_
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/options.h"
+#include "report/records.h"
+#include "util/error.h"
+
+namespace repowatch {
+
+// The records operations a run uses; tests replace them with doubles. Each gets the link and
+// the console, and on failure has printed its own error line there.
+struct RecordSources {
+  std::function<Result<std::vector<Release>>(std::string_view link, std::ostream& out)> releases =
+      [](std::string_view link, std::ostream& out) { return GetReleases(link, out); };
+  std::function<Result<std::vector<Commit>>(std::string_view link, std::ostream& out)> commits =
+      [](std::string_view link, std::ostream& out) { return GetCommits(link, out); };
+};
+
+// Completes a repository link to a feed link. A link ending in "/releases.atom" or
+// "/commits.atom" is kept; otherwise one trailing "/" is dropped and "/releases.atom" is
+// appended when `releases_or_all`, else "/commits.atom" when `commits`, else it is kept.
+std::string CompleteLink(std::string_view link, bool releases_or_all, bool commits);
+
+// The commit feed link: `link` with its first "releases.atom" replaced by "commits.atom".
+std::string CommitLink(std::string_view link);
+
+// Runs the tool on parsed options, printing on `out`. An empty link prints the help text.
+// Otherwise the mode defaults to -r, the link is completed, and the release and commit
+// passes run in turn; the first failure prints its message and ends the run. Report files
+// are closed before returning, the commit report file first.
+void Run(Options options, const RecordSources& sources, std::ostream& out);
+
+}  // namespace repowatch
+
+#endif  // REPOWATCH_APP_RUN_H_

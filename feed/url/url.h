@@ -18,7 +18,7 @@ struct Url {
   std::string user;
   bool has_password = false;
   std::string password;
-  bool has_authority = false;  // "//" present (kept when written out, even with no host)
+  bool has_authority = false;  // "//" present; without it "scheme:/path" is written back so
   std::string host;          // host name or [IPv6 literal], with ":port" when a port is given
   std::string path;          // decoded path
   std::string raw_path;      // the escaped path as written, when it is a valid encoding of `path`

@@ -2,13 +2,16 @@
 
 #include <utility>
 
+#include "feed/detect/detect.h"
+
 namespace repowatch {
 
 FeedReader::FeedReader(std::string user_agent) : userAgent(std::move(user_agent)) {}
 
-// Placeholder until feed retrieval is in.
-Result<std::vector<FeedEntry>> FeedReader::FetchFeed(std::string_view) {
-  return Fail("feed retrieval is not available in this build");
+Result<std::vector<FeedEntry>> FeedReader::FetchFeed(std::string_view link) {
+  Result<LoadedDocument> document = client_.Get(link, userAgent);
+  if (!document) return Fail(document.error().message);
+  return ReadFeed(*document);
 }
 
 }  // namespace repowatch

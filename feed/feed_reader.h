@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "feed/feed_entry.h"
+#include "feed/fetch/feed_client.h"
 #include "util/error.h"
 
 namespace repowatch {
@@ -20,10 +21,15 @@ class FeedReader {
   explicit FeedReader(std::string user_agent = kDefaultUserAgent);
 
   // Fetches `link` with one GET (following redirects), checks the status and reads the body
-  // into entries in document order. Fails with one message text; no partial list.
+  // into entries in document order. Fails with one message text; no partial list. A body
+  // that broke off part-way is still read as far as it arrived: a reader that needs more of
+  // it fails with the transfer's failure text.
   Result<std::vector<FeedEntry>> FetchFeed(std::string_view link);
 
   std::string userAgent;
+
+ private:
+  FeedClient client_;
 };
 
 }  // namespace repowatch

@@ -1,0 +1,270 @@
+#include "feed/fetch/feed_client.h"
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <curl/curl.h>
+
+#include "feed/fetch/redirect.h"
+#include "feed/fetch/request.h"
+#include "feed/fetch/status_line.h"
+#include "feed/url/url.h"
+#include "util/quote.h"
+
+namespace repowatch {
+
+namespace {
+
+struct EasyDeleter {
+  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+struct ListDeleter {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
+using HeaderList = std::unique_ptr<curl_slist, ListDeleter>;
+
+// What becomes of a response once its head is complete.
+enum class Disposition { kUndecided, kFollow, kStatusError, kMalformed, kReadBody };
+
+// The state of one request's exchange, filled by libcurl's callbacks.
+struct Exchange {
+  explicit Exchange(uint64_t max_body) : max_body_bytes(max_body) {}
+
+  uint64_t max_body_bytes;
+  std::string status_line;
+  int status = -1;
+  std::optional<std::string> location;
+  std::optional<std::string> content_encoding;
+  Disposition disposition = Disposition::kUndecided;
+  bool stopped_on_purpose = false;  // a callback ended the transfer, not a failure
+  std::optional<ResponseBody> body;
+};
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+std::string_view TrimSpaceAndTab(std::string_view text) {
+  size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  size_t last = text.find_last_not_of(" \t");
+  return text.substr(first, last - first + 1);
+}
+
+void DecideDisposition(Exchange* exchange) {
+  if (exchange->status < 0) {
+    exchange->disposition = Disposition::kMalformed;
+  } else if (IsRedirectStatus(exchange->status) && exchange->location &&
+             !exchange->location->empty()) {
+    exchange->disposition = Disposition::kFollow;
+  } else if (!IsSuccessStatus(exchange->status)) {
+    exchange->disposition = Disposition::kStatusError;
+  } else {
+    bool gzip = exchange->content_encoding && EqualsIgnoringCase(*exchange->content_encoding, "gzip");
+    exchange->body.emplace(gzip, exchange->max_body_bytes);
+    exchange->disposition = Disposition::kReadBody;
+  }
+}
+
+// Called by libcurl for the status line, each header line and the empty line ending the
+// head, of interim (1xx) responses too, and later for trailers.
+size_t OnHeaderLine(char* data, size_t size, size_t count, void* user) {
+  auto* exchange = static_cast<Exchange*>(user);
+  size_t length = size * count;
+  if (exchange->disposition != Disposition::kUndecided) return length;  // trailers
+  std::string_view line(data, length);
+  if (exchange->status_line.empty()) {
+    exchange->status_line = std::string(line);
+    exchange->status = StatusCode(line);
+    return length;
+  }
+  if (line == "\r\n" || line == "\n") {
+    if (exchange->status >= 100 && exchange->status <= 199) {
+      // An interim response: the real one follows.
+      exchange->status_line.clear();
+      exchange->location.reset();
+      exchange->content_encoding.reset();
+      return length;
+    }
+    DecideDisposition(exchange);
+    if (exchange->disposition == Disposition::kReadBody) return length;
+    // The body of this response is not wanted: end the transfer here.
+    exchange->stopped_on_purpose = true;
+    return 0;
+  }
+  if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  size_t colon = line.find(':');
+  if (colon == std::string_view::npos) return length;
+  std::string_view name = line.substr(0, colon);
+  std::string_view value = TrimSpaceAndTab(line.substr(colon + 1));
+  // The first header of a name counts.
+  if (!exchange->location && EqualsIgnoringCase(name, "Location")) {
+    exchange->location = std::string(value);
+  } else if (!exchange->content_encoding && EqualsIgnoringCase(name, "Content-Encoding")) {
+    exchange->content_encoding = std::string(value);
+  }
+  return length;
+}
+
+size_t OnBodyBytes(char* data, size_t size, size_t count, void* user) {
+  auto* exchange = static_cast<Exchange*>(user);
+  size_t length = size * count;
+  if (exchange->disposition != Disposition::kReadBody || !exchange->body->Append({data, length})) {
+    exchange->stopped_on_purpose = true;
+    return 0;
+  }
+  return length;
+}
+
+std::string CurlFailureText(CURLcode code, const char* error_buffer) {
+  std::string text = error_buffer;
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  if (text.empty()) text = curl_easy_strerror(code);
+  return text;
+}
+
+void InitialiseCurlOnce() {
+  static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  (void)initialised;
+}
+
+const char* NonEmptyEnvironment(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0' ? value : nullptr;
+}
+
+// The options that stay the same along the chain.
+bool SetCommonOptions(CURL* handle, const FeedClientLimits& limits, char* error_buffer) {
+  bool ok = true;
+  auto set = [&ok](CURLcode code) { ok = ok && code == CURLE_OK; };
+  set(curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error_buffer));
+  set(curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L));
+  set(curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https"));
+  set(curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L));
+  set(curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1)));
+  set(curl_easy_setopt(handle, CURLOPT_SSL_ENABLE_ALPN, 0L));
+  set(curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L));
+  set(curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L));
+  // An empty proxy means none, and the proxy environment variables are not read.
+  set(curl_easy_setopt(handle, CURLOPT_PROXY, ""));
+  set(curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L));
+  set(curl_easy_setopt(handle, CURLOPT_HTTP_CONTENT_DECODING, 0L));
+  set(curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, limits.connect_timeout_seconds));
+  set(curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L));
+  set(curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, limits.stall_timeout_seconds));
+  set(curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, OnHeaderLine));
+  set(curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, OnBodyBytes));
+  if (const char* file = NonEmptyEnvironment("SSL_CERT_FILE")) {
+    set(curl_easy_setopt(handle, CURLOPT_CAINFO, file));
+  }
+  if (const char* dir = NonEmptyEnvironment("SSL_CERT_DIR")) {
+    set(curl_easy_setopt(handle, CURLOPT_CAPATH, dir));
+  }
+  return ok;
+}
+
+HeaderList MakeHeaderList(const RequestHead& head) {
+  curl_slist* list = nullptr;
+  for (const std::string& line : head.headers) {
+    curl_slist* longer = curl_slist_append(list, line.c_str());
+    if (longer == nullptr) {
+      curl_slist_free_all(list);
+      return nullptr;
+    }
+    list = longer;
+  }
+  // "Accept:" with no value keeps libcurl from sending its own Accept header.
+  curl_slist* longer = curl_slist_append(list, "Accept:");
+  if (longer == nullptr) curl_slist_free_all(list);
+  return HeaderList(longer);
+}
+
+}  // namespace
+
+FeedClientLimits LimitsFromEnvironment() {
+  FeedClientLimits limits;
+  if (const char* text = NonEmptyEnvironment("REPOWATCH_STALL_TIMEOUT")) {
+    char* end = nullptr;
+    long seconds = std::strtol(text, &end, 10);
+    if (*end == '\0' && seconds >= 1 && seconds <= 86400) limits.stall_timeout_seconds = seconds;
+  }
+  return limits;
+}
+
+Result<LoadedDocument> FeedClient::Get(std::string_view link, std::string_view user_agent) const {
+  Result<Url> parsed = ParseUrl(link);
+  if (!parsed) return Fail(parsed.error().message);
+  Url url = std::move(*parsed);
+  RemoveEmptyPort(&url);
+  std::optional<std::string> referer;
+
+  InitialiseCurlOnce();
+  char error_buffer[CURL_ERROR_SIZE] = {};
+  EasyHandle handle(curl_easy_init());
+  if (handle == nullptr || !SetCommonOptions(handle.get(), limits_, error_buffer)) {
+    return Fail(RequestErrorPrefix(url) + "cannot set up the HTTP client");
+  }
+
+  for (int requests_sent = 0;;) {
+    std::string prefix = RequestErrorPrefix(url);
+    if (Result<void> ok = CheckRequestUrl(url); !ok) return Fail(prefix + ok.error().message);
+    Result<RequestHead> head = BuildRequestHead(url, user_agent, referer);
+    if (!head) return Fail(prefix + head.error().message);
+    HeaderList headers = MakeHeaderList(*head);
+    Exchange exchange(limits_.max_body_bytes);
+    CURL* h = handle.get();
+    if (headers == nullptr || curl_easy_setopt(h, CURLOPT_URL, head->connect_url.c_str()) != CURLE_OK ||
+        curl_easy_setopt(h, CURLOPT_REQUEST_TARGET, head->target.c_str()) != CURLE_OK ||
+        curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get()) != CURLE_OK ||
+        curl_easy_setopt(h, CURLOPT_HEADERDATA, &exchange) != CURLE_OK ||
+        curl_easy_setopt(h, CURLOPT_WRITEDATA, &exchange) != CURLE_OK) {
+      return Fail(prefix + CurlFailureText(CURLE_URL_MALFORMAT, error_buffer));
+    }
+    error_buffer[0] = '\0';
+    CURLcode code = curl_easy_perform(h);
+    ++requests_sent;
+    // The list must outlive the transfer; the handle keeps a pointer to it until reset.
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
+
+    switch (exchange.disposition) {
+      case Disposition::kUndecided:
+        if (code == CURLE_OK) return Fail(prefix + "empty response");
+        return Fail(prefix + CurlFailureText(code, error_buffer));
+      case Disposition::kMalformed:
+      {
+        std::string text = StatusText(exchange.status_line);
+        return Fail(prefix + "malformed HTTP status code " + Quote(text.substr(0, text.find(' '))));
+      }
+      case Disposition::kStatusError:
+        return Fail("http error: " + StatusText(exchange.status_line));
+      case Disposition::kFollow: {
+        Result<RedirectTarget> next = FollowRedirect(url, *exchange.location, requests_sent);
+        if (!next) return Fail(next.error().message);
+        url = std::move(next->url);
+        RemoveEmptyPort(&url);
+        referer = std::move(next->referer);
+        continue;
+      }
+      case Disposition::kReadBody:
+        if (code == CURLE_OK) {
+          exchange.body->Finish();
+        } else if (!exchange.stopped_on_purpose) {
+          exchange.body->BreakOff(CurlFailureText(code, error_buffer));
+        }
+        return exchange.body->TakeDocument();
+    }
+  }
+}
+
+}  // namespace repowatch

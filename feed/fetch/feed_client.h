@@ -1,0 +1,45 @@
+// The feed client: one GET over HTTP/1.1 (plain or TLS), redirects followed by the client
+// itself, the status checked, and the final body read whole.
+#ifndef REPOWATCH_FEED_FETCH_FEED_CLIENT_H_
+#define REPOWATCH_FEED_FETCH_FEED_CLIENT_H_
+
+#include <cstdint>
+#include <string_view>
+
+#include "feed/document.h"
+#include "feed/fetch/response_body.h"
+#include "util/error.h"
+
+namespace repowatch {
+
+struct FeedClientLimits {
+  long connect_timeout_seconds = 30;  // name resolution, TCP connect and TLS handshake
+  long stall_timeout_seconds = 60;    // the transfer fails when no byte arrives this long
+  uint64_t max_body_bytes = kMaxBodyBytes;
+};
+
+// The limits in force: the defaults, with the stall limit taken from the environment
+// variable REPOWATCH_STALL_TIMEOUT (whole seconds, at least 1) when it is set and valid.
+FeedClientLimits LimitsFromEnvironment();
+
+class FeedClient {
+ public:
+  FeedClient() : limits_(LimitsFromEnvironment()) {}
+  explicit FeedClient(FeedClientLimits limits) : limits_(limits) {}
+
+  // Sends a GET for `link` with `user_agent` (following up to 10 requests of a redirect
+  // chain) over a connection of this call's own: no proxy, no cookies, certificates and
+  // host names verified against the system's roots (or SSL_CERT_FILE / SSL_CERT_DIR when
+  // set). On a 2xx final response returns its body, decoded from gzip, as far as it arrived;
+  // a body that broke off carries the failure's text in stream_error. Fails with
+  // "Get \"<url>\": <cause>" for failures before the body, "http error: <status text>" for
+  // a final status outside 200-299, and the URL parser's text for a link that cannot parse.
+  Result<LoadedDocument> Get(std::string_view link, std::string_view user_agent) const;
+
+ private:
+  FeedClientLimits limits_;
+};
+
+}  // namespace repowatch
+
+#endif  // REPOWATCH_FEED_FETCH_FEED_CLIENT_H_

@@ -1,0 +1,44 @@
+#include "feed/fetch/feed_client.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace repowatch {
+namespace {
+
+// These links fail before anything is sent, so no server is needed.
+TEST(FeedClientTest, LinkFailuresBeforeSending) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"host/owner/name/releases.atom",
+       "Get \"host/owner/name/releases.atom\": unsupported protocol scheme \"\""},
+      {"FTP://user:secret@example.com/x",
+       "Get \"ftp://user:***@example.com/x\": unsupported protocol scheme \"ftp\""},
+      {"http:///owner/name", "Get \"http:///owner/name\": http: no Host in request URL"},
+      {":foo", "parse \":foo\": missing protocol scheme"},
+      {"https://example.com:8x/feed#top",
+       "parse \"https://example.com:8x/feed\": invalid port \":8x\" after host"},
+  };
+  FeedClient client;
+  for (const auto& [link, message] : cases) {
+    Result<LoadedDocument> document = client.Get(link, "ua/1.0");
+    ASSERT_FALSE(document.has_value()) << link;
+    EXPECT_EQ(document.error().message, message) << link;
+  }
+}
+
+TEST(FeedClientTest, StallLimitFromTheEnvironment) {
+  const std::pair<const char*, long> cases[] = {
+      {"3", 3}, {"0", 60}, {"-5", 60}, {"2s", 60}, {"", 60},
+  };
+  for (const auto& [text, seconds] : cases) {
+    setenv("REPOWATCH_STALL_TIMEOUT", text, 1);
+    EXPECT_EQ(LimitsFromEnvironment().stall_timeout_seconds, seconds) << text;
+  }
+  unsetenv("REPOWATCH_STALL_TIMEOUT");
+  EXPECT_EQ(LimitsFromEnvironment().stall_timeout_seconds, 60);
+  EXPECT_EQ(LimitsFromEnvironment().connect_timeout_seconds, 30);
+}
+
+}  // namespace
+}  // namespace repowatch

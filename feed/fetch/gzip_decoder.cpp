@@ -1,0 +1,79 @@
+#include "feed/fetch/gzip_decoder.h"
+
+#include <cstring>
+
+namespace repowatch {
+
+namespace {
+
+// windowBits 15 with 16 added: the largest window, gzip wrapper only.
+constexpr int kGzipWindowBits = 15 + 16;
+constexpr size_t kChunk = 16384;
+
+}  // namespace
+
+GzipDecoder::GzipDecoder() {
+  ready_ = inflateInit2(&stream_, kGzipWindowBits) == Z_OK;
+  if (!ready_) error_ = "gzip: cannot set up the decoder";
+}
+
+GzipDecoder::~GzipDecoder() {
+  if (ready_) inflateEnd(&stream_);
+}
+
+Result<void> GzipDecoder::Failed(const char* zlib_text) {
+  std::string text = zlib_text != nullptr ? zlib_text : "corrupt data";
+  if (text == "incorrect header check" || text == "unknown compression method" ||
+      text == "unknown header flags set" || text == "invalid window size") {
+    error_ = "gzip: invalid header";
+  } else if (text == "incorrect data check" || text == "incorrect length check") {
+    error_ = "gzip: invalid checksum";
+  } else {
+    error_ = "gzip: " + text;
+  }
+  return Fail(error_);
+}
+
+Result<void> GzipDecoder::Decode(std::string_view input, std::string* out, uint64_t max_size) {
+  if (!error_.empty()) return Fail(error_);
+  unsigned char buffer[kChunk];
+  stream_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
+  stream_.avail_in = static_cast<uInt>(input.size());
+  bool output_full = false;
+  while (stream_.avail_in > 0 || output_full) {
+    if (!in_member_) {
+      // The next bytes start a new member: after the first one, zlib needs a reset.
+      if (member_ended_ && inflateReset(&stream_) != Z_OK) return Failed(stream_.msg);
+      in_member_ = true;
+    }
+    stream_.next_out = buffer;
+    stream_.avail_out = kChunk;
+    int rc = inflate(&stream_, Z_NO_FLUSH);
+    size_t produced = kChunk - stream_.avail_out;
+    out->append(reinterpret_cast<const char*>(buffer), produced);
+    output_full = stream_.avail_out == 0;
+    if (rc == Z_STREAM_END) {
+      in_member_ = false;
+      member_ended_ = true;
+      output_full = false;
+    } else if (rc == Z_BUF_ERROR) {
+      if (stream_.avail_in == 0 && !output_full) break;  // needs more input
+      return Failed("corrupt data");
+    } else if (rc != Z_OK) {
+      return Failed(stream_.msg);
+    }
+    if (out->size() > max_size) return {};
+  }
+  return {};
+}
+
+Result<void> GzipDecoder::Finish() {
+  if (!error_.empty()) return Fail(error_);
+  if (in_member_) {
+    error_ = "unexpected EOF";
+    return Fail(error_);
+  }
+  return {};
+}
+
+}  // namespace repowatch

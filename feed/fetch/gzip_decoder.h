@@ -1,0 +1,44 @@
+// Streaming gzip decoding (RFC 1952) of a response body, one or more members in a row.
+#ifndef REPOWATCH_FEED_FETCH_GZIP_DECODER_H_
+#define REPOWATCH_FEED_FETCH_GZIP_DECODER_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include <zlib.h>
+
+#include "util/error.h"
+
+namespace repowatch {
+
+class GzipDecoder {
+ public:
+  GzipDecoder();
+  ~GzipDecoder();
+  GzipDecoder(const GzipDecoder&) = delete;
+  GzipDecoder& operator=(const GzipDecoder&) = delete;
+
+  // Decodes the next compressed bytes and appends the output to *out. Returns early, with
+  // success, once out->size() exceeds `max_size` (the rest of the input is then not
+  // decoded). Fails with "gzip: invalid header", "gzip: invalid checksum" or "gzip: " and
+  // zlib's text for other corrupt data; after a failure every call fails the same way.
+  Result<void> Decode(std::string_view input, std::string* out, uint64_t max_size);
+
+  // Checks the end of the input: fails with "unexpected EOF" when it stopped inside a
+  // member. No input at all is a clean, empty end.
+  Result<void> Finish();
+
+ private:
+  Result<void> Failed(const char* zlib_text);
+
+  z_stream stream_{};
+  bool ready_ = false;      // inflateInit2 succeeded
+  bool in_member_ = false;  // a member started and has not ended yet
+  bool member_ended_ = false;  // at least one member ended: the next needs a reset
+  std::string error_;       // set after a failure
+};
+
+}  // namespace repowatch
+
+#endif  // REPOWATCH_FEED_FETCH_GZIP_DECODER_H_

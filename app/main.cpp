@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "app/standard_descriptors.h"
 #include "app/tool.h"
 
 int main(int argc, char** argv) {
+  repowatch::KeepStandardDescriptorsOpen();
   // A console that went away must not kill the run before its report files are written;
   // failed console writes are ignored instead.
   std::signal(SIGPIPE, SIG_IGN);

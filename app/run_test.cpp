@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -85,10 +86,23 @@ class RunTest : public ::testing::Test {
     for (const Commit& c : commits_) feeds_[link].push_back(FeedEntry{c.Title, "ignored", c.URL, c.Date});
   }
 
+  // Runs and checks that every report file the run opened is closed again.
   std::string RunAndCapture() {
+    const int descriptors_before = OpenDescriptorCount();
     std::ostringstream out;
     repowatch::Run(options_, sources_, out);
+    EXPECT_EQ(OpenDescriptorCount(), descriptors_before);
     return out.str();
+  }
+
+  static int OpenDescriptorCount() {
+    int count = 0;
+    std::error_code error;
+    for (auto it = std::filesystem::directory_iterator("/proc/self/fd", error);
+         !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+      ++count;
+    }
+    return count;
   }
 
   std::string Path(const char* name) const { return dir_ + "/" + name; }

@@ -299,7 +299,7 @@ TEST(DecodeTest, Iso2022Jp) {
       {"iso-2022-jp", "\x1B$@$\"$\"\x1B(Ba", "\u3042\u3042a"},
       {"iso-2022-jp", "\x1B(J\\~\x1B(B\\~", "\u00A5\u203E\\~"},
       {"iso-2022-jp", "\x1B(I1_\x1B(B", "\uFF71\uFF9F"},
-      // Two escape sequences in a row give U+FFFD; so does one after nothing but another.
+      // Two escape sequences in a row give U+FFFD; with output between them they do not.
       {"iso-2022-jp", "\x1B(B\x1B(Ja", fffd + "a"},
       {"iso-2022-jp", "\x1B(Ba\x1B(Jb", "ab"},
       // Not an escape sequence: its bytes after the escape are read again.

@@ -1,0 +1,245 @@
+#include "feed/date/date.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <string>
+
+#include "feed/date/date_form.h"
+#include "feed/date/date_forms.h"
+
+namespace repowatch {
+namespace {
+
+// Seconds since the epoch of a UTC date and time, computed by the C library.
+int64_t Utc(int year, int month, int day, int hour = 0, int minute = 0, int second = 0) {
+  std::tm tm{};
+  tm.tm_year = year - 1900;
+  tm.tm_mon = month - 1;
+  tm.tm_mday = day;
+  tm.tm_hour = hour;
+  tm.tm_min = minute;
+  tm.tm_sec = second;
+  return timegm(&tm);
+}
+
+// Sets TZ for one test and puts the old value back afterwards.
+class ZoneTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const char* old = std::getenv("TZ")) saved_ = old;
+    SetZone("UTC");
+  }
+  void TearDown() override {
+    if (saved_) {
+      setenv("TZ", saved_->c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+  }
+  static void SetZone(const char* zone) {
+    setenv("TZ", zone, 1);
+    tzset();
+  }
+
+ private:
+  std::optional<std::string> saved_;
+};
+
+struct Case {
+  const char* text;
+  int64_t seconds;
+  int32_t nanos = 0;
+};
+
+void ExpectParses(const Case& c) {
+  const Result<Instant> parsed = ParseFeedDate(c.text);
+  ASSERT_TRUE(parsed.has_value()) << "\"" << c.text << "\": " << parsed.error().message;
+  EXPECT_EQ(parsed->seconds, c.seconds) << "\"" << c.text << "\"";
+  EXPECT_EQ(parsed->nanos, c.nanos) << "\"" << c.text << "\"";
+}
+
+void ExpectFails(const char* text) {
+  const Result<Instant> parsed = ParseFeedDate(text);
+  ASSERT_FALSE(parsed.has_value()) << "\"" << text << "\" read as " << parsed->seconds;
+  EXPECT_EQ(parsed.error().message, std::string("Failed to parse date: ") + text);
+}
+
+using ParseFeedDateTest = ZoneTest;
+
+TEST_F(ParseFeedDateTest, CommonFeedDates) {
+  const Case cases[] = {
+      {"2024-01-15T08:30:00Z", Utc(2024, 1, 15, 8, 30)},
+      {"2024-01-15T16:30:00+08:00", Utc(2024, 1, 15, 8, 30)},
+      {"2024-01-15T08:30:00.123Z", Utc(2024, 1, 15, 8, 30), 123000000},
+      {"2024-01-15T08:30:00", Utc(2024, 1, 15, 8, 30)},
+      {"2024-1-5", Utc(2024, 1, 5)},
+      {"2024-01-15 08:30", Utc(2024, 1, 15, 8, 30)},
+      {"03/04/2024", Utc(2024, 4, 3)},   // day first wins
+      {"04/13/2024", Utc(2024, 4, 13)},  // month first when day first cannot read it
+      {"Mon, 15 Jan 2024 08:30:00 GMT", Utc(2024, 1, 15, 8, 30)},
+      {"Mon, 15 Jan 2024 08:30:00 +0800", Utc(2024, 1, 15, 0, 30)},
+      {"Mon, 15 Jan 2024 08:30:00 EST", Utc(2024, 1, 15, 8, 30)},  // not a local abbreviation
+      {"Fri, 5 Jan 2024 08:30:00 EST", Utc(2024, 1, 5, 13, 30)},   // the database zone EST
+      {"15 Jan 24 08:30 GMT", Utc(2024, 1, 15, 8, 30)},
+      {"Monday, 15-Jan-24 08:30:00 GMT", Utc(2024, 1, 15, 8, 30)},
+      {"Fri Jan  5 08:30:00 UTC 2024", Utc(2024, 1, 5, 8, 30)},
+      {"Fri Jan  5 08:30:00 2024", Utc(2024, 1, 5, 8, 30)},
+      {"Fri Jan 15 2024 16:30:00 GMT+0800 (CST)", Utc(2024, 1, 15, 8, 30)},
+      {"2024-01-15T08:30:00-05:00", Utc(2024, 1, 15, 13, 30)},
+      {"2024-01-15T08:30+01:00", Utc(2024, 1, 15, 7, 30)},
+      {"2024-01-15T08:30:00+05:30:15", Utc(2024, 1, 15, 2, 59, 45)},
+      {"Mon, 15 Jan 2024 08:30:00 UT", Utc(2024, 1, 15, 8, 30)},
+      {"January 15, 2024", Utc(2024, 1, 15)},
+      {"Jan 5, 2024 1:05:09 PM", Utc(2024, 1, 5, 13, 5, 9)},
+      {"5.1.2024 08:30:00", Utc(2024, 1, 5, 8, 30)},
+      {"2024-01-15 00:00:00.0 08:30:00.5 +0100", Utc(2024, 1, 15, 7, 30), 500000000},
+      {"1969-12-31T23:59:59.5Z", -1, 500000000},
+      {"0000-01-01T00:00:00Z", Utc(0, 1, 1)},
+      {"9999-12-31T23:59:59Z", Utc(9999, 12, 31, 23, 59, 59)},
+  };
+  for (const Case& c : cases) ExpectParses(c);
+}
+
+TEST_F(ParseFeedDateTest, SurroundingWhiteSpaceIsIgnored) {
+  const int64_t expected = Utc(2024, 1, 15, 8, 30);
+  for (const char* text : {" 2024-01-15T08:30:00Z", "\n\t2024-01-15T08:30:00Z\r\n",
+                           "\u00a02024-01-15T08:30:00Z\u3000", "\u2003\u00852024-01-15T08:30:00Z\u2028"}) {
+    ExpectParses({text, expected});
+  }
+}
+
+TEST_F(ParseFeedDateTest, BlankTextIsEmpty) {
+  for (const char* text : {"", "   ", "\n\t \r", "\u00a0\u2009\u3000"}) {
+    const Result<Instant> parsed = ParseFeedDate(text);
+    ASSERT_FALSE(parsed.has_value());
+    EXPECT_EQ(parsed.error().message, "Date string is empty");
+  }
+}
+
+TEST_F(ParseFeedDateTest, UnreadableTextIsRefusedWithTheTextAsPassed) {
+  for (const char* text : {
+           "2024-02-30",                       // no 30 February
+           "2023-02-29",                       // not a leap year
+           "  2024-02-30 \n",                  // the message keeps the white space
+           "2024-01-15t08:30:00Z",             // lower-case t
+           "2024-01-15T08:30:00z",             // lower-case z
+           "Mox, 15 Jan 2024 08:30:00 GMT",    // misspelt weekday
+           "Mon, 15 Jan 2024 24:00:00 GMT",    // hour out of range
+           "Mon, 15 Jan 2024 08:30:60 GMT",    // no leap second
+           "Mon, 15 Jan 2024 08:30:00 +2500",  // offset above 24 hours
+           "Mon, 15 Jan 2024 08:30:00 ABCDEF", // not an abbreviation
+           "12024-01-15",                      // a year longer than four digits
+           "2024-01-15T08:30:00Z trailing",
+           "yesterday",
+           "\xff\xfe",
+       }) {
+    ExpectFails(text);
+  }
+}
+
+TEST_F(ParseFeedDateTest, LeapDayAndWeekdayMismatch) {
+  ExpectParses({"2024-02-29", Utc(2024, 2, 29)});
+  ExpectParses({"2000-02-29", Utc(2000, 2, 29)});
+  ExpectFails("1900-02-29");
+  // The weekday is checked for spelling only: 15 January 2024 was a Monday.
+  ExpectParses({"Sat, 15 Jan 2024 08:30:00 GMT", Utc(2024, 1, 15, 8, 30)});
+  ExpectParses({"SUN, 15 Jan 2024 08:30:00 GMT", Utc(2024, 1, 15, 8, 30)});
+}
+
+TEST_F(ParseFeedDateTest, FractionsKeepNineDigits) {
+  ExpectParses({"2024-01-15T08:30:00.123456789999Z", Utc(2024, 1, 15, 8, 30), 123456789});
+  ExpectParses({"2024-01-15T08:30:00,5Z", Utc(2024, 1, 15, 8, 30), 500000000});
+  ExpectParses({"2024-01-15T08:30:00.000000001+01:00", Utc(2024, 1, 15, 7, 30), 1});
+  ExpectFails("2024-01-15T08:30:00.Z");
+}
+
+TEST_F(ParseFeedDateTest, NumericOffsetWinsOverAnAbbreviationBesideIt) {
+  ExpectParses({"Mon, 15 Jan 2024 08:30:00 UTC+08:00", Utc(2024, 1, 15, 0, 30)});
+  SetZone("America/New_York");
+  ExpectParses({"Mon, 15 Jan 2024 08:30:00 EST +0100", Utc(2024, 1, 15, 7, 30)});
+}
+
+TEST_F(ParseFeedDateTest, AbbreviationsInUtc) {
+  const Case cases[] = {
+      {"Mon, 15 Jan 2024 08:30:00 UTC", Utc(2024, 1, 15, 8, 30)},
+      {"Mon, 15 Jan 2024 08:30:00 GMT+5", Utc(2024, 1, 15, 8, 30)},  // clock reading as UTC
+      {"Mon, 15 Jan 2024 08:30:00 -3", Utc(2024, 1, 15, 8, 30)},
+      {"Fri, 5 Jan 2024 08:30:00 CET", Utc(2024, 1, 5, 7, 30)},     // database zone CET
+      {"Fri, 5 Jul 2024 08:30:00 CET", Utc(2024, 7, 5, 7, 30)},     // CET also in summer
+      {"Fri, 5 Jan 2024 08:30:00 XYZ", Utc(2024, 1, 5, 8, 30)},     // no such zone
+      {"Fri, 5 Jan 2024 08:30:00 PRC", Utc(2024, 1, 5, 8, 30)},     // zone without PRC
+      {"Fri, 5 Jan 2024 08:30:00 UTC", Utc(2024, 1, 5, 8, 30)},
+      {"January 5, 2024 08:30:00 MST", Utc(2024, 1, 5, 15, 30)},
+  };
+  for (const Case& c : cases) ExpectParses(c);
+}
+
+TEST_F(ParseFeedDateTest, AbbreviationsOfShanghai) {
+  SetZone("Asia/Shanghai");
+  const Case cases[] = {
+      {"Mon, 15 Jan 2024 08:30:00 CST", Utc(2024, 1, 15, 0, 30)},
+      {"Mon, 15 Jan 2024 08:30:00 CDT", Utc(2024, 1, 14, 23, 30)},  // used until 1991
+      {"Mon, 15 Jan 2024 08:30:00 EST", Utc(2024, 1, 15, 8, 30)},
+      {"Fri, 5 Jan 2024 08:30:00 EST", Utc(2024, 1, 5, 13, 30)},
+      {"Fri, 5 Jan 2024 08:30:00 CST", Utc(2024, 1, 5, 0, 30)},
+  };
+  for (const Case& c : cases) ExpectParses(c);
+}
+
+TEST_F(ParseFeedDateTest, AbbreviationsOfNewYork) {
+  SetZone("America/New_York");
+  const Case cases[] = {
+      {"Mon, 15 Jan 2024 08:30:00 EST", Utc(2024, 1, 15, 13, 30)},
+      {"Mon, 15 Jul 2024 08:30:00 EDT", Utc(2024, 7, 15, 12, 30)},
+      {"Mon, 15 Jul 2024 08:30:00 EST", Utc(2024, 7, 15, 13, 30)},  // not in effect then
+      {"Fri, 5 Jan 2024 08:30:00 EST", Utc(2024, 1, 5, 13, 30)},
+      {"Fri, 5 Jan 2024 08:30:00 EDT", Utc(2024, 1, 5, 12, 30)},    // the local zone decides
+      // The repeated hour of the autumn change: the abbreviation picks the period.
+      {"Sun, 03 Nov 2024 01:30:00 EDT", Utc(2024, 11, 3, 5, 30)},
+      {"Sun, 03 Nov 2024 01:30:00 EST", Utc(2024, 11, 3, 6, 30)},
+      {"Fri, 5 Jan 2024 08:30:00 CET", Utc(2024, 1, 5, 7, 30)},
+  };
+  for (const Case& c : cases) ExpectParses(c);
+}
+
+TEST_F(ParseFeedDateTest, AbbreviationsOfSydney) {
+  SetZone("Australia/Sydney");
+  const Case cases[] = {
+      {"Mon, 15 Jan 2024 08:30:00 AEDT", Utc(2024, 1, 14, 21, 30)},
+      {"Mon, 15 Jul 2024 08:30:00 AEST", Utc(2024, 7, 14, 22, 30)},
+      {"Mon, 15 Jan 2024 08:30:00 AEST", Utc(2024, 1, 14, 22, 30)},
+      {"Mon, 15 Jan 2024 08:30:00 EST", Utc(2024, 1, 15, 8, 30)},
+  };
+  for (const Case& c : cases) ExpectParses(c);
+}
+
+TEST_F(ParseFeedDateTest, AnAbbreviationWithSeveralOffsetsTakesTheOneInEffect) {
+  SetZone("Europe/Moscow");
+  ExpectParses({"Sun, 15 Jan 2012 08:30:00 MSK", Utc(2012, 1, 15, 4, 30)});  // +4 then
+  ExpectParses({"Mon, 15 Jan 2024 08:30:00 MSK", Utc(2024, 1, 15, 5, 30)});  // +3 now
+}
+
+TEST_F(ParseFeedDateTest, MixedCaseAbbreviations) {
+  SetZone("Pacific/Guam");
+  ExpectParses({"Mon, 15 Jan 2024 08:30:00 ChST", Utc(2024, 1, 14, 22, 30)});
+}
+
+TEST(DateFormsTest, ListsHoldTheirFormsAndAllCompile) {
+  EXPECT_EQ(FirstPassForms().size(), 127u);
+  EXPECT_EQ(NamedZonePassForms().size(), 45u);
+  for (const char* notation : FirstPassForms()) {
+    EXPECT_TRUE(DateForm(notation).valid()) << notation;
+  }
+  for (const char* notation : NamedZonePassForms()) {
+    const DateForm form(notation);
+    EXPECT_TRUE(form.valid()) << notation;
+    EXPECT_TRUE(form.has_zone_abbreviation()) << notation;
+  }
+}
+
+}  // namespace
+}  // namespace repowatch

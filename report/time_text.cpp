@@ -47,7 +47,9 @@ void AppendPadded(std::string* out, uint64_t value, int width) {
 std::string FormatReportTime(const Instant& instant) {
   // Split first and add the offset to the time of day, so no value can overflow.
   int64_t days = FloorDiv(instant.seconds, 86400);
-  int64_t second_of_day = instant.seconds - days * 86400 + kReportZoneOffsetSeconds;
+  int64_t second_of_day = instant.seconds % 86400;
+  if (second_of_day < 0) second_of_day += 86400;
+  second_of_day += kReportZoneOffsetSeconds;
   if (second_of_day >= 86400) {
     second_of_day -= 86400;
     days += 1;

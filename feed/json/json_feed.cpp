@@ -85,6 +85,8 @@ class FeedDecoder {
   bool DecodeAttachments();
   bool DecodeStrings();
   bool SkipValue();
+  // Reads a string or null into *field, which gets a buffer of the exact size.
+  bool ReadKeptString(std::string* field);
 
   // Put in front of the failure's path on its way out; both return false.
   bool WithinField(std::string_view record, const Field& field);
@@ -94,7 +96,7 @@ class FeedDecoder {
   JsonProblem problem_;
   std::string path_;
   std::string key_;
-  std::string unused_text_;  // string values that reach no entry
+  std::string unused_text_;  // string values that reach no entry, and the decoding buffer
   std::string content_text_;
   std::string date_text_;
   std::vector<FeedEntry> entries_;
@@ -117,6 +119,14 @@ bool FeedDecoder::WithinList(std::string_view list) {
 bool FeedDecoder::SkipValue() {
   tokens_.SkipSpace();
   return SkipJsonValue(&tokens_, &problem_);
+}
+
+bool FeedDecoder::ReadKeptString(std::string* field) {
+  // Decoding into a buffer that keeps its capacity, then copying once, spares a long text
+  // the repeated regrowth of a fresh string.
+  if (!tokens_.ReadStringOrNull(&unused_text_, &problem_)) return false;
+  field->assign(unused_text_);
+  return true;
 }
 
 Result<std::vector<FeedEntry>> FeedDecoder::Decode() {
@@ -189,10 +199,10 @@ bool FeedDecoder::DecodeItem(FeedEntry* entry, bool* present) {
     bool ok;
     switch (field) {
       case -1: ok = SkipValue(); if (!ok) return false; continue;
-      case kItemUrl: ok = tokens_.ReadStringOrNull(&entry->link, &problem_); break;
-      case kItemTitle: ok = tokens_.ReadStringOrNull(&entry->title, &problem_); break;
-      case kItemContentHtml: ok = tokens_.ReadStringOrNull(&entry->content, &problem_); break;
-      case kItemContentText: ok = tokens_.ReadStringOrNull(&content_text_, &problem_); break;
+      case kItemUrl: ok = ReadKeptString(&entry->link); break;
+      case kItemTitle: ok = ReadKeptString(&entry->title); break;
+      case kItemContentHtml: ok = ReadKeptString(&entry->content); break;
+      case kItemContentText: ok = ReadKeptString(&content_text_); break;
       case kItemDatePublished: ok = tokens_.ReadStringOrNull(&date_text_, &problem_); break;
       case kItemAuthor: ok = DecodeAuthor(); break;
       case kItemTags: ok = DecodeStrings(); break;

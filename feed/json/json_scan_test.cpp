@@ -51,6 +51,12 @@ TEST(StartsWithJsonValueTest, JudgesTheFirstValue) {
       {"{\"a\":[}", false},
       {"{\"a\":]}", false},
       {"{\"a\":\v1}", false},  // vertical tab is no JSON white space
+      // Long strings, so that the bytes in question lie past the first few words.
+      {"{\"a\":\"" + std::string(21, '\x80') + "\\\"" + std::string(17, 'z') + "\"}", true},
+      {"{\"a\":\"" + std::string(21, '\xff') + "\x1f" + std::string(17, ' ') + "\"}", false},
+      {"{\"a\":\"" + std::string(22, 'y') + std::string(1, '\0') + std::string(17, 'y') + "\"}", false},
+      {"{\"a\":\"" + std::string(40, 'y') + "\\q" + std::string(17, 'y') + "\"}", false},
+      {"{\"a\":\"" + std::string(40, 'y'), false},
   };
   for (const WellFormedCase& c : cases) {
     EXPECT_EQ(StartsWithJsonValue(c.input), c.well_formed) << c.input;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <cstring>
 
 #include "util/quote.h"
 
@@ -23,6 +24,27 @@ constexpr std::array<uint8_t, 256> MakeStringClasses() {
 }
 
 constexpr std::array<uint8_t, 256> kStringClasses = MakeStringClasses();
+
+// Eight string bytes at a time: a word holding none of the bytes that end a run is passed
+// over whole; a word holding one is looked at byte by byte.
+uint64_t LoadWord(const char* bytes) {
+  uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+constexpr uint64_t kOnes = 0x0101010101010101;
+constexpr uint64_t kHighBits = 0x8080808080808080;
+
+// Whether some byte of `word` is zero (exact as a yes/no answer).
+bool HasZeroByte(uint64_t word) { return ((word - kOnes) & ~word & kHighBits) != 0; }
+
+bool HasQuoteOrBackslash(uint64_t word) {
+  return HasZeroByte(word ^ (kOnes * '"')) || HasZeroByte(word ^ (kOnes * '\\'));
+}
+
+// Whether some byte of `word` is below 0x20.
+bool HasByteBelow0x20(uint64_t word) { return ((word - kOnes * 0x20) & ~word & kHighBits) != 0; }
 
 bool IsSpace(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool IsDigit(int c) { return c >= '0' && c <= '9'; }
@@ -125,13 +147,7 @@ bool JsonTokenizer::ReadStringBody(std::string* out, JsonProblem* problem) {
     // Copy the run up to the next quote or backslash in one piece.
     size_t run = position_;
     size_t at = position_;
-    while (size - at >= 4) {
-      if (kStringClasses[static_cast<unsigned char>(data[at])] & kEndsRun) break;
-      if (kStringClasses[static_cast<unsigned char>(data[at + 1])] & kEndsRun) { at += 1; break; }
-      if (kStringClasses[static_cast<unsigned char>(data[at + 2])] & kEndsRun) { at += 2; break; }
-      if (kStringClasses[static_cast<unsigned char>(data[at + 3])] & kEndsRun) { at += 3; break; }
-      at += 4;
-    }
+    while (size - at >= 8 && !HasQuoteOrBackslash(LoadWord(data + at))) at += 8;
     while (at < size && !(kStringClasses[static_cast<unsigned char>(data[at])] & kEndsRun)) ++at;
     out->append(data + run, at - run);
     position_ = at;
@@ -313,12 +329,10 @@ bool JsonTokenizer::SkipStringBody(JsonProblem* problem) {
   const size_t size = bytes_.size();
   for (;;) {
     size_t at = position_;
-    while (size - at >= 4) {
-      if (kStringClasses[static_cast<unsigned char>(data[at])] & kEndsStrictRun) break;
-      if (kStringClasses[static_cast<unsigned char>(data[at + 1])] & kEndsStrictRun) { at += 1; break; }
-      if (kStringClasses[static_cast<unsigned char>(data[at + 2])] & kEndsStrictRun) { at += 2; break; }
-      if (kStringClasses[static_cast<unsigned char>(data[at + 3])] & kEndsStrictRun) { at += 3; break; }
-      at += 4;
+    while (size - at >= 8) {
+      uint64_t word = LoadWord(data + at);
+      if (HasQuoteOrBackslash(word) || HasByteBelow0x20(word)) break;
+      at += 8;
     }
     while (at < size && !(kStringClasses[static_cast<unsigned char>(data[at])] & kEndsStrictRun)) {
       ++at;

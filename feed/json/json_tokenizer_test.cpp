@@ -27,6 +27,13 @@ TEST(JsonTokenizerTest, DecodesStrings) {
       {"\"\xFF\xFE raw \xC3\"", "\xFF\xFE raw \xC3"},          // not UTF-8: passed through
       {"\"tab\there\"", "tab\there"},                          // raw control byte kept
       {"null", ""},
+      // Long runs, with the escapes and the closing quote at every offset within a word.
+      {"\"" + std::string(17, '\xE4') + "\\n" + std::string(9, 'x') + "\\\"" + std::string(3, 'y') +
+           "\"",
+       std::string(17, '\xE4') + "\n" + std::string(9, 'x') + "\"" + std::string(3, 'y')},
+      {"\"" + std::string(31, 'a') + "\"", std::string(31, 'a')},
+      {"\"" + std::string(32, 'a') + "\"", std::string(32, 'a')},
+      {"\"" + std::string(33, '\x01') + "\"", std::string(33, '\x01')},
   };
   for (const StringCase& c : cases) {
     JsonTokenizer tokens(c.input);

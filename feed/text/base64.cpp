@@ -1,0 +1,61 @@
+// Base64 decoding for Atom text constructs that carry binary content.
+#include "feed/text/base64.h"
+
+#include <cstdint>
+
+namespace repowatch {
+namespace {
+
+int SextetOf(char c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+  if (c >= '0' && c <= '9') return c - '0' + 52;
+  if (c == '+') return 62;
+  if (c == '/') return 63;
+  return -1;
+}
+
+}  // namespace
+
+std::optional<std::string> DecodeBase64(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() / 4 * 3);
+  uint32_t group = 0;   // sextets of the current quantum
+  int filled = 0;       // sextets in `group`
+  int padding = 0;      // "=" seen so far; only more "=" may follow one
+  for (char c : text) {
+    if (c == '\r' || c == '\n') continue;
+    if (c == '=') {
+      // Padding completes a quantum holding two or three sextets.
+      if (filled + padding < 2) return std::nullopt;
+      ++padding;
+      if (filled + padding > 4) return std::nullopt;
+      continue;
+    }
+    if (padding > 0) return std::nullopt;
+    int sextet = SextetOf(c);
+    if (sextet < 0) return std::nullopt;
+    group = (group << 6) | static_cast<uint32_t>(sextet);
+    if (++filled == 4) {
+      out.push_back(static_cast<char>(group >> 16));
+      out.push_back(static_cast<char>(group >> 8));
+      out.push_back(static_cast<char>(group));
+      group = 0;
+      filled = 0;
+    }
+  }
+  if (padding == 0) {
+    if (filled != 0) return std::nullopt;
+    return out;
+  }
+  if (filled + padding != 4) return std::nullopt;
+  if (filled == 2) {
+    out.push_back(static_cast<char>(group >> 4));
+  } else {
+    out.push_back(static_cast<char>(group >> 10));
+    out.push_back(static_cast<char>(group >> 2));
+  }
+  return out;
+}
+
+}  // namespace repowatch

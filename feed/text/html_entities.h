@@ -1,0 +1,31 @@
+// The HTML table of named character references, sorted by name for binary search.
+#ifndef REPOWATCH_FEED_TEXT_HTML_ENTITIES_H_
+#define REPOWATCH_FEED_TEXT_HTML_ENTITIES_H_
+
+#include <cstdint>
+#include <string_view>
+
+namespace repowatch {
+
+// One named reference. The name (without "&", with ";" when it has one) is
+// kHtmlEntityNames[name_offset .. name_offset + name_length). `second` is 0 when the name
+// stands for a single code point.
+struct HtmlEntity {
+  uint16_t name_offset;
+  uint8_t name_length;
+  uint32_t first;
+  uint16_t second;
+};
+
+extern const char kHtmlEntityNames[];
+extern const HtmlEntity kHtmlEntities[];
+extern const int kHtmlEntityCount;
+// The longest name that may stand without ";" ("frac12" and the like).
+extern const int kHtmlLegacyNameMaxLength;
+
+// Finds `name` exactly ("amp;" or the legacy "amp"), or returns nullptr.
+const HtmlEntity* FindHtmlEntity(std::string_view name);
+
+}  // namespace repowatch
+
+#endif  // REPOWATCH_FEED_TEXT_HTML_ENTITIES_H_

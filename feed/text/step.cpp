@@ -1,0 +1,41 @@
+// StepToNextTag: moving from tag to tag with link attributes resolved against xml:base.
+#include <string_view>
+
+#include "feed/text/text.h"
+
+namespace repowatch {
+namespace {
+
+bool IsUrlAttribute(std::string_view local) {
+  if (local.size() < 3 || local.size() > 6) return false;
+  char lower[6];
+  for (size_t i = 0; i < local.size(); ++i) {
+    char c = local[i];
+    lower[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+  }
+  std::string_view name(lower, local.size());
+  return name == "href" || name == "src" || name == "scheme" || name == "uri";
+}
+
+}  // namespace
+
+Result<void> StepToNextTag(XmlPullReader& reader) {
+  for (;;) {
+    Result<XmlEvent> event = reader.Next();
+    if (!event.has_value()) return std::unexpected(event.error());
+    if (*event == XmlEvent::kEndTag) return {};
+    if (*event == XmlEvent::kEndDocument) {
+      return Fail("Failed to find NextTag before reaching the end of the document.");
+    }
+    if (*event != XmlEvent::kStartTag) continue;
+    for (XmlAttribute& attribute : reader.mutable_attributes()) {
+      if (!IsUrlAttribute(attribute.local)) continue;
+      Result<Url> resolved = ResolveAgainstBase(reader.base(), attribute.value);
+      if (!resolved.has_value()) return std::unexpected(resolved.error());
+      attribute.value = resolved->String();
+    }
+    return {};
+  }
+}
+
+}  // namespace repowatch

@@ -1,0 +1,59 @@
+// DecodeTextConstruct: an Atom text construct decoded by its type (and Atom 0.3 mode).
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "feed/text/base64.h"
+#include "feed/text/text.h"
+#include "feed/text/trim.h"
+
+namespace repowatch {
+namespace {
+
+std::string LowerAscii(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  }
+  return lower;
+}
+
+// The value of the last attribute with local name `local` (any namespace), lower-cased.
+std::string LastAttributeLower(const XmlPullReader& reader, std::string_view local) {
+  const XmlAttribute* found = nullptr;
+  for (const XmlAttribute& attribute : reader.attributes()) {
+    if (attribute.local == local) found = &attribute;
+  }
+  return found != nullptr ? LowerAscii(found->value) : std::string();
+}
+
+}  // namespace
+
+Result<std::string> DecodeTextConstruct(XmlPullReader& reader) {
+  // The base and attributes belong to the start tag, which reading the element ends.
+  std::optional<Url> base_in_force;
+  if (reader.base() != nullptr) base_in_force = *reader.base();
+  const Url* base = base_in_force ? &*base_in_force : nullptr;
+  const std::string type = LastAttributeLower(reader, "type");
+  const std::string mode = LastAttributeLower(reader, "mode");
+
+  Result<std::string> markup = reader.ReadElementWhole();
+  if (!markup.has_value()) return std::unexpected(markup.error());
+  const std::string_view text = TrimUnicodeSpace(*markup);
+  const bool xhtml = type.find("xhtml") != std::string::npos;
+
+  if (text.find("<![CDATA[") != std::string_view::npos) {
+    if (type == "html" || xhtml) return ResolveHtmlLinks(base, UnwrapCdata(text));
+    return UnwrapCdata(text);
+  }
+  if (type == "text" || type.starts_with("text/") || (type.empty() && mode.empty())) {
+    return DecodeReferences(text);
+  }
+  if (xhtml) return ResolveHtmlLinks(base, UnwrapSingleDiv(text));
+  if (type == "html") return ResolveHtmlLinks(base, DecodeReferences(UnwrapSingleDiv(text)));
+  std::optional<std::string> decoded = DecodeBase64(text);
+  if (decoded.has_value()) return std::move(*decoded);
+  return std::string(text);
+}
+
+}  // namespace repowatch

@@ -1,13 +1,13 @@
 #include "feed/json/json_feed.h"
 
 #include <new>
+#include <span>
 #include <string>
 #include <utility>
 
 #include "feed/date/date.h"
 #include "feed/json/json_scan.h"
 #include "feed/json/json_tokenizer.h"
-#include "util/strings.h"
 
 namespace repowatch {
 
@@ -56,12 +56,33 @@ constexpr Field kAttachmentFields[] = {
     {"size_in_bytes", "SizeInBytes"}, {"duration_in_seconds", "DurationInSeconds"},
 };
 
-// The index of `key` among `fields`, or -1. A key is looked up as written and then lower-cased;
-// since every table key is lower-case ASCII, that is a comparison without regard to ASCII case.
-template <size_t N>
-int FindField(const Field (&fields)[N], std::string_view key) {
-  for (size_t i = 0; i < N; ++i) {
-    if (EqualsIgnoreCase(fields[i].key, key)) return static_cast<int>(i);
+// Whether `key` lower-cased equals `table_key`, which is lower-case ASCII. Lower-casing by
+// Unicode's simple case mapping turns two non-ASCII letters into ASCII ones: U+0130 (capital
+// I with dot above, bytes C4 B0) into "i", and the Kelvin sign into "k", which no key holds.
+bool LowerCaseEquals(std::string_view table_key, std::string_view key) {
+  size_t at = 0;
+  for (char expected : table_key) {
+    if (at == key.size()) return false;
+    char c = key[at];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c == expected) {
+      ++at;
+    } else if (expected == 'i' && key.substr(at, 2) == "\xC4\xB0") {
+      at += 2;
+    } else {
+      return false;
+    }
+  }
+  return at == key.size();
+}
+
+// The index of `key` among `fields`, or -1. A key is looked up as written, then lower-cased.
+int FindField(std::span<const Field> fields, std::string_view key) {
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (fields[i].key == key) return static_cast<int>(i);
+  }
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (LowerCaseEquals(fields[i].key, key)) return static_cast<int>(i);
   }
   return -1;
 }

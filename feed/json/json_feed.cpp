@@ -156,7 +156,7 @@ Result<std::vector<FeedEntry>> FeedDecoder::Decode() {
     tokens_.SkipSpace();
     if (!tokens_.AtEnd()) {
       tokens_.Advance();
-      ok = tokens_.Fail("Unmarshal", "there are bytes left after unmarshal", &problem_);
+      ok = tokens_.FailHere("Unmarshal", "there are bytes left after unmarshal", &problem_);
     }
   }
   if (!ok) {

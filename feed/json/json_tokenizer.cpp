@@ -103,7 +103,7 @@ void JsonTokenizer::SkipSpace() {
   }
 }
 
-bool JsonTokenizer::Fail(std::string_view step, std::string_view text, JsonProblem* problem) const {
+bool JsonTokenizer::FailHere(std::string_view step, std::string_view text, JsonProblem* problem) const {
   problem->message.assign(step);
   problem->message += ": ";
   problem->message += text;
@@ -113,13 +113,13 @@ bool JsonTokenizer::Fail(std::string_view step, std::string_view text, JsonProbl
 
 bool JsonTokenizer::FailAtByte(std::string_view step, std::string_view text,
                                JsonProblem* problem) const {
-  Fail(step, text, problem);
+  FailHere(step, text, problem);
   problem->message.push_back(bytes_[position_ - 1]);
   return false;
 }
 
 bool JsonTokenizer::FailAtEnd(std::string_view step, JsonProblem* problem) const {
-  return Fail(step, "unexpected end of input", problem);
+  return FailHere(step, "unexpected end of input", problem);
 }
 
 int JsonTokenizer::NextByte() {
@@ -232,20 +232,20 @@ bool JsonTokenizer::ReadInt64OrNull(int64_t* out, JsonProblem* problem) {
   while (IsDigit(PeekByte())) {
     unsigned digit = static_cast<unsigned>(PeekByte() - '0');
     Advance();
-    if (magnitude > (UINT64_MAX - digit) / 10) return Fail("ReadInt64", "overflow", problem);
+    if (magnitude > (UINT64_MAX - digit) / 10) return FailHere("ReadInt64", "overflow", problem);
     magnitude = magnitude * 10 + digit;
   }
   c = PeekByte();
   if (c == '.') {
     Advance();
-    return Fail("ReadInt64", "can not decode float as int", problem);
+    return FailHere("ReadInt64", "can not decode float as int", problem);
   }
   if (c == 'e' || c == 'E') {
     Advance();
     return FailAtByte("ReadInt64", "object ended prematurely, unexpected char ", problem);
   }
   if (magnitude > (negative ? kInt64Limit : kInt64Limit - 1)) {
-    return Fail("ReadInt64", "overflow: " + DecimalText(magnitude), problem);
+    return FailHere("ReadInt64", "overflow: " + DecimalText(magnitude), problem);
   }
   if (!negative) {
     *out = static_cast<int64_t>(magnitude);
@@ -346,7 +346,7 @@ bool JsonTokenizer::SkipStringBody(JsonProblem* problem) {
       std::string text = "control character in string, found byte 0x";
       text.push_back(hex[c >> 4]);
       text.push_back(hex[c & 0xF]);
-      return Fail("Skip", text, problem);
+      return FailHere("Skip", text, problem);
     }
     c = NextByte();
     switch (c) {

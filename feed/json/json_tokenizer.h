@@ -72,7 +72,7 @@ class JsonTokenizer {
   // Consumes and returns the next byte (0 to 255), or returns -1 at the end.
   int NextByte();
   // Fills *problem with "<step>: <text>" at the reading position; returns false.
-  bool Fail(std::string_view step, std::string_view text, JsonProblem* problem) const;
+  bool FailHere(std::string_view step, std::string_view text, JsonProblem* problem) const;
   // Fills *problem with "<step>: <text>" + the byte just consumed (the offending byte, as
   // it stands); returns false.
   bool FailAtByte(std::string_view step, std::string_view text, JsonProblem* problem) const;

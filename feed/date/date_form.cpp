@@ -38,11 +38,11 @@ enum class DateForm::Kind : uint8_t {
 
 namespace {
 
-constexpr const char* kMonthNames[12] = {"january", "february", "march",     "april",
-                                         "may",     "june",     "july",      "august",
-                                         "september", "october", "november", "december"};
-constexpr const char* kWeekdayNames[7] = {"sunday",   "monday", "tuesday", "wednesday",
-                                          "thursday", "friday", "saturday"};
+constexpr std::string_view kMonthNames[12] = {
+    "january", "february", "march",     "april",   "may",      "june",
+    "july",    "august",   "september", "october", "november", "december"};
+constexpr std::string_view kWeekdayNames[7] = {"sunday",   "monday", "tuesday", "wednesday",
+                                               "thursday", "friday", "saturday"};
 
 struct TokenName {
   std::string_view name;
@@ -91,10 +91,13 @@ bool ReadOneOrTwoDigits(std::string_view text, size_t* pos, int* value) {
 
 // Reads a name from `names` (lower case) at *pos, letter case ignored; `length` is the
 // number of letters to compare (3 for abbreviations) or 0 for the whole name.
-bool ReadName(std::string_view text, size_t* pos, const char* const* names, int count,
+bool ReadName(std::string_view text, size_t* pos, const std::string_view* names, int count,
               size_t length, int* index) {
+  if (*pos >= text.size()) return false;
+  const char first = LowerAscii(text[*pos]);
   for (int i = 0; i < count; ++i) {
     std::string_view name = names[i];
+    if (name[0] != first) continue;
     if (length != 0) name = name.substr(0, length);
     if (StartsWithIgnoreCase(text, *pos, name)) {
       *pos += name.size();
@@ -257,6 +260,37 @@ DateForm::DateForm(std::string_view notation) {
     if (!known) valid_ = false;
     pos = close + 1;
   }
+  if (!tokens_.empty()) {
+    switch (tokens_[0].kind) {
+      case Kind::kLiteral:
+        start_ = Start::kLiteral;
+        break;
+      case Kind::kYear4:
+      case Kind::kYear2:
+      case Kind::kMonth2:
+      case Kind::kMonth:
+      case Kind::kDay2:
+      case Kind::kDay:
+      case Kind::kHour:
+      case Kind::kHour12:
+      case Kind::kHour12Two:
+      case Kind::kMinute2:
+      case Kind::kMinute:
+      case Kind::kSecond2:
+      case Kind::kSecond:
+        start_ = Start::kDigit;
+        break;
+      case Kind::kMonthAbbreviation:
+      case Kind::kMonthName:
+      case Kind::kWeekdayAbbreviation:
+      case Kind::kWeekdayName:
+        start_ = Start::kLetter;
+        break;
+      default:
+        start_ = Start::kAny;
+        break;
+    }
+  }
   for (size_t i = 0; i < tokens_.size(); ++i) {
     Token& token = tokens_[i];
     if (token.kind == Kind::kZoneAbbreviation) has_zone_abbreviation_ = true;
@@ -268,6 +302,22 @@ DateForm::DateForm(std::string_view notation) {
 
 bool DateForm::Read(std::string_view text, DateFields* fields) const {
   if (!valid_) return false;
+  if (!text.empty()) {
+    const char first = text[0];
+    switch (start_) {
+      case Start::kAny:
+        break;
+      case Start::kDigit:
+        if (!IsDigit(first)) return false;
+        break;
+      case Start::kLetter:
+        if (!IsUpper(first) && !(first >= 'a' && first <= 'z')) return false;
+        break;
+      case Start::kLiteral:
+        if (first != tokens_[0].literal) return false;
+        break;
+    }
+  }
   DateFields out;
   enum { kNoMarker, kMarkerAm, kMarkerPm } marker = kNoMarker;
   size_t pos = 0;

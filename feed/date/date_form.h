@@ -67,7 +67,12 @@ class DateForm {
     bool takes_fraction;     // for seconds fields not followed by {.f}
   };
 
+  // What the first character of a text must be for the first token to read it: a quick
+  // refusal before the token loop, never a different result.
+  enum class Start : uint8_t { kAny, kDigit, kLetter, kLiteral };
+
   std::vector<Token> tokens_;
+  Start start_ = Start::kAny;
   bool valid_ = true;
   bool has_zone_abbreviation_ = false;
 };

@@ -223,6 +223,13 @@ TEST_F(ParseFeedDateTest, AnAbbreviationWithSeveralOffsetsTakesTheOneInEffect) {
   ExpectParses({"Mon, 15 Jan 2024 08:30:00 MSK", Utc(2024, 1, 15, 5, 30)});  // +3 now
 }
 
+TEST_F(ParseFeedDateTest, PlainCharactersOfAFormKeepTheirCase) {
+  ExpectParses({"mon,5 Jan 2024 08:30:00 EST", Utc(2024, 1, 5, 13, 30)});
+  ExpectFails("Mon,5 Jan 2024 08:30:00 EST");
+  // A form without a year reads the year 0.
+  ExpectParses({"6/1/5 8:30", Utc(0, 1, 5, 8, 30)});
+}
+
 TEST_F(ParseFeedDateTest, MixedCaseAbbreviations) {
   SetZone("Pacific/Guam");
   ExpectParses({"Mon, 15 Jan 2024 08:30:00 ChST", Utc(2024, 1, 14, 22, 30)});

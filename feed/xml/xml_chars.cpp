@@ -1,0 +1,146 @@
+#include "feed/xml/xml_chars.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "util/quote.h"
+
+namespace repowatch {
+namespace {
+
+bool IsAsciiLetter(unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
+bool IsAsciiDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+
+// NameStartChar of XML 1.0 (fifth edition).
+bool IsNameStartChar(int c) {
+  if (c < 0x80) return IsAsciiLetter(static_cast<unsigned char>(c)) || c == '_' || c == ':';
+  return (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) ||
+         (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF) ||
+         (c >= 0x200C && c <= 0x200D) || (c >= 0x2070 && c <= 0x218F) ||
+         (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) ||
+         (c >= 0xF900 && c <= 0xFDCF) || (c >= 0xFDF0 && c <= 0xFFFD) ||
+         (c >= 0x10000 && c <= 0xEFFFF);
+}
+
+// NameChar of XML 1.0 (fifth edition).
+bool IsNameChar(int c) {
+  if (IsNameStartChar(c)) return true;
+  if (c < 0x80) return IsAsciiDigit(static_cast<unsigned char>(c)) || c == '-' || c == '.';
+  return c == 0xB7 || (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
+}
+
+bool IsUnicodeSpace(int c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
+         c == 0x205F || c == 0x3000;
+}
+
+}  // namespace
+
+bool IsXmlNameByte(unsigned char c) {
+  return c >= 0x80 || IsAsciiLetter(c) || IsAsciiDigit(c) || c == '_' || c == ':' || c == '.' ||
+         c == '-';
+}
+
+bool IsValidXmlName(std::string_view name) {
+  if (name.empty()) return false;
+  size_t i = 0;
+  bool first = true;
+  while (i < name.size()) {
+    int length = 1;
+    const int c = DecodeUtf8(name.substr(i), &length);
+    if (c < 0) return false;
+    if (first ? !IsNameStartChar(c) : !IsNameChar(c)) return false;
+    first = false;
+    i += static_cast<size_t>(length);
+  }
+  return true;
+}
+
+bool IsXmlChar(int c) {
+  return c == 0x09 || c == 0x0A || c == 0x0D || (c >= 0x20 && c <= 0xD7FF) ||
+         (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+bool ValidateXmlText(std::string_view text, std::string* message) {
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  const size_t n = text.size();
+  size_t i = 0;
+  while (i < n) {
+    // Eight plain ASCII bytes (no high bit, nothing below 0x20) at a time.
+    while (i + 8 <= n) {
+      uint64_t w;
+      std::memcpy(&w, s + i, 8);
+      const uint64_t high = 0x8080808080808080ULL;
+      if ((w & high) != 0 || ((w - 0x2020202020202020ULL) & ~w & high) != 0) break;
+      i += 8;
+    }
+    if (i >= n) break;
+    const unsigned char c = s[i];
+    if (c < 0x80) {
+      if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
+        *message = "illegal character code " + CodePointName(c);
+        return false;
+      }
+      ++i;
+      continue;
+    }
+    int length = 1;
+    const int cp = DecodeUtf8(text.substr(i), &length);
+    if (cp < 0) {
+      *message = "invalid UTF-8";
+      return false;
+    }
+    if (!IsXmlChar(cp)) {
+      *message = "illegal character code " + CodePointName(cp);
+      return false;
+    }
+    i += static_cast<size_t>(length);
+  }
+  return true;
+}
+
+std::string CodePointName(int code_point) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(code_point));
+  return buffer;
+}
+
+std::string_view TrimUnicodeSpace(std::string_view text) {
+  size_t begin = 0;
+  while (begin < text.size()) {
+    int length = 1;
+    const int c = DecodeUtf8(text.substr(begin), &length);
+    if (!IsUnicodeSpace(c)) break;
+    begin += static_cast<size_t>(length);
+  }
+  size_t end = text.size();
+  while (end > begin) {
+    // Step back to the start of the last character.
+    size_t start = end - 1;
+    while (start > begin && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80 &&
+           end - start < 4) {
+      --start;
+    }
+    int length = 1;
+    const int c = DecodeUtf8(text.substr(start, end - start), &length);
+    if (c < 0 || start + static_cast<size_t>(length) != end || !IsUnicodeSpace(c)) break;
+    end = start;
+  }
+  return text.substr(begin, end - begin);
+}
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]);
+    unsigned char y = static_cast<unsigned char>(b[i]);
+    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
+    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+}  // namespace repowatch

@@ -1,0 +1,37 @@
+// Character rules of XML 1.0 as the pull reader applies them: which bytes may stand in a
+// name, which names are valid, which characters a text may hold, and white-space trimming.
+#ifndef REPOWATCH_FEED_XML_XML_CHARS_H_
+#define REPOWATCH_FEED_XML_XML_CHARS_H_
+
+#include <string>
+#include <string_view>
+
+namespace repowatch {
+
+// Bytes that continue a name while scanning: ASCII letters, digits, "_", ":", ".", "-" and
+// every byte of 0x80 and above (the name is validated as a whole afterwards).
+bool IsXmlNameByte(unsigned char byte);
+
+// Whether `name` is valid UTF-8 forming an XML name (a NameStartChar, then NameChars).
+bool IsValidXmlName(std::string_view name);
+
+// Whether `code_point` is an XML character: tab, LF, CR, U+0020-U+D7FF, U+E000-U+FFFD,
+// U+10000-U+10FFFF.
+bool IsXmlChar(int code_point);
+
+// Checks that `text` is valid UTF-8 holding only XML characters. On failure returns false
+// and sets *message to "invalid UTF-8" or "illegal character code U+XXXX".
+bool ValidateXmlText(std::string_view text, std::string* message);
+
+// "U+" and the code point in at least four upper-case hexadecimal digits.
+std::string CodePointName(int code_point);
+
+// `text` without the Unicode white space at both of its ends.
+std::string_view TrimUnicodeSpace(std::string_view text);
+
+// ASCII case-insensitive equality.
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
+
+}  // namespace repowatch
+
+#endif  // REPOWATCH_FEED_XML_XML_CHARS_H_

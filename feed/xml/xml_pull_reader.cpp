@@ -1,0 +1,332 @@
+// XmlPullReader: elements, namespaces, end-tag balancing, scopes and the public operations.
+// The tokenizer is in xml_tokenizer.cpp.
+#include "feed/xml/xml_pull_reader.h"
+
+#include <exception>
+
+#include "feed/xml/xml_chars.h"
+#include "feed/xml/xml_reader_state.h"
+
+namespace repowatch {
+namespace {
+
+void LowerAscii(std::string* text) {
+  for (char& c : *text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+  }
+}
+
+bool NameMatches(std::string_view expected, std::string_view actual) {
+  return expected == "*" || EqualsIgnoringAsciiCase(expected, actual);
+}
+
+}  // namespace
+
+const char* XmlEventName(XmlEvent event) {
+  switch (event) {
+    case XmlEvent::kStartDocument: return "StartDocument";
+    case XmlEvent::kEndDocument: return "EndDocument";
+    case XmlEvent::kStartTag: return "StartTag";
+    case XmlEvent::kEndTag: return "EndTag";
+    case XmlEvent::kText: return "Text";
+    case XmlEvent::kComment: return "Comment";
+    case XmlEvent::kProcessingInstruction: return "ProcessingInstruction";
+    case XmlEvent::kDirective: return "Directive";
+  }
+  return "Unknown";
+}
+
+// ---- Elements and events ----
+
+void XmlPullReader::State::ResolveNames() {
+  // The element's name: "xmlns" and "xml" are fixed, otherwise the binding of the written
+  // prefix (the default namespace for none); an unbound prefix stands for itself.
+  if (prefix == "xmlns") {
+    space.assign(prefix);
+  } else if (prefix == "xml") {
+    space.assign(kXmlNamespace);
+  } else if (prefix.empty() && local == "xmlns") {
+    space.clear();
+  } else if (auto bound = prefix_to_space.Find(prefix)) {
+    space.assign(*bound);
+  } else {
+    space.assign(prefix);
+  }
+  // Attributes: no prefix means no namespace.
+  for (XmlAttribute& attribute : attrs) {
+    if (attribute.space.empty() || attribute.space == "xmlns") continue;
+    if (attribute.space == "xml") {
+      attribute.space.assign(kXmlNamespace);
+    } else if (auto bound = prefix_to_space.Find(attribute.space)) {
+      attribute.space.assign(*bound);
+    }
+  }
+}
+
+bool XmlPullReader::State::PushBase() {
+  for (const XmlAttribute& attribute : attrs) {
+    if (attribute.local != "base" || attribute.space != kXmlNamespace) continue;
+    if (attribute.value.empty()) return false;
+    auto reference = ParseUrl(attribute.value);
+    if (!reference) return false;  // an unparsable base is passed over silently
+    if (bases.empty()) {
+      bases.push_back(std::move(*reference));
+    } else {
+      Url resolved = ResolveReference(bases.back(), *reference);
+      bases.push_back(std::move(resolved));
+    }
+    return true;
+  }
+  return false;
+}
+
+void XmlPullReader::State::OpenElement(bool deliver) {
+  const uint32_t names_mark = prefix_to_space.mark();
+  // Declarations apply to the element's own name and attributes, so they come first.
+  for (const XmlAttribute& attribute : attrs) {
+    if (attribute.space == "xmlns") {
+      prefix_to_space.Push(attribute.local, attribute.value);
+    } else if (attribute.space.empty() && attribute.local == "xmlns") {
+      prefix_to_space.Push("", attribute.value);
+    }
+  }
+  ResolveNames();
+  const uint32_t scope_mark = space_to_prefix.mark();
+  bool pushed_base = false;
+  if (deliver) {
+    for (const XmlAttribute& attribute : attrs) {
+      if (attribute.space == "xmlns") {
+        scratch.assign(TrimUnicodeSpace(attribute.local));
+        LowerAscii(&scratch);
+        space_to_prefix.Push(TrimUnicodeSpace(attribute.value), scratch);
+      } else if (attribute.local == "xmlns") {
+        space_to_prefix.Push(TrimUnicodeSpace(attribute.value), "");
+      }
+    }
+    pushed_base = PushBase();
+  }
+  if (open == elements.size()) elements.emplace_back();
+  Open& element = elements[open++];
+  element.prefix.assign(prefix);
+  element.local.assign(local);
+  element.names_mark = names_mark;
+  element.scope_mark = scope_mark;
+  element.pushed_base = pushed_base;
+  if (self_closing) {
+    end_pending = true;
+    end_prefix.assign(prefix);
+    end_local.assign(local);
+    end_tag_pos = pos;
+  }
+  event = XmlEvent::kStartTag;
+  text.clear();
+}
+
+Result<void> XmlPullReader::State::CloseByEndTag() {
+  if (open == 0) {
+    end_pending = false;
+    return std::unexpected(Syntax(pos, "unexpected end element </" + end_local + ">"));
+  }
+  Open& element = elements[open - 1];
+  if (element.local != end_local) {
+    // Closes the innermost element; the same end tag is then tried on the next one out.
+  } else if (element.prefix != end_prefix) {
+    return std::unexpected(Syntax(pos, "element <" + element.local + "> in space " +
+                                           element.prefix + " closed by </" + end_local +
+                                           "> in space " + end_prefix));
+  } else {
+    end_pending = false;
+  }
+  closing_tag_pos = end_tag_pos;
+  event = XmlEvent::kEndTag;
+  local.assign(element.local);
+  prefix.assign(element.prefix);
+  space.clear();
+  text.clear();
+  KeepAttributes(0);
+  prefix_to_space.PopTo(element.names_mark);
+  space_to_prefix.PopTo(element.scope_mark);
+  if (element.pushed_base) bases.pop_back();
+  --open;
+  return {};
+}
+
+Result<void> XmlPullReader::State::Step(bool deliver) {
+  if (end_pending) return CloseByEndTag();
+  auto raw = ReadRaw();
+  if (!raw) return std::unexpected(raw.error());
+  switch (*raw) {
+    case Raw::kStartTag:
+      OpenElement(deliver);
+      return {};
+    case Raw::kEndTag:
+      end_pending = true;
+      return CloseByEndTag();
+    case Raw::kText:
+      event = XmlEvent::kText;
+      break;
+    case Raw::kComment:
+      event = XmlEvent::kComment;
+      break;
+    case Raw::kProcessingInstruction:
+      event = XmlEvent::kProcessingInstruction;
+      break;
+    case Raw::kDirective:
+      event = XmlEvent::kDirective;
+      break;
+    case Raw::kEnd:
+      if (stream_error) return Fail(*stream_error);
+      if (open > 0) return std::unexpected(Syntax(pos, "unexpected EOF"));
+      event = XmlEvent::kEndDocument;
+      text.clear();
+      break;
+  }
+  local.clear();
+  space.clear();
+  prefix.clear();
+  KeepAttributes(0);
+  return {};
+}
+
+// ---- Public operations ----
+
+XmlPullReader::XmlPullReader(std::string_view document, std::optional<std::string> stream_error)
+    : state_(std::make_unique<State>(document, std::move(stream_error))) {}
+
+XmlPullReader::~XmlPullReader() = default;
+
+Result<XmlEvent> XmlPullReader::NextToken() {
+  State& s = *state_;
+  if (s.failure) return std::unexpected(*s.failure);
+  if (s.event == XmlEvent::kEndDocument) return s.event;
+  try {
+    auto stepped = s.Step(true);
+    if (!stepped) {
+      s.failure = stepped.error();
+      return std::unexpected(stepped.error());
+    }
+  } catch (const std::exception& e) {
+    s.failure = Error{std::string("xml: ") + e.what()};
+    return std::unexpected(*s.failure);
+  }
+  return s.event;
+}
+
+Result<XmlEvent> XmlPullReader::Next() {
+  for (;;) {
+    auto event = NextToken();
+    if (!event) return event;
+    switch (*event) {
+      case XmlEvent::kComment:
+      case XmlEvent::kProcessingInstruction:
+      case XmlEvent::kDirective:
+        continue;
+      default:
+        return event;
+    }
+  }
+}
+
+Result<void> XmlPullReader::FindRoot() {
+  for (;;) {
+    auto event = Next();
+    if (!event) return std::unexpected(event.error());
+    if (*event == XmlEvent::kStartTag) return {};
+    if (*event == XmlEvent::kEndDocument) {
+      return Fail("Failed to find root node before document end.");
+    }
+  }
+}
+
+Result<void> XmlPullReader::SkipElement() {
+  int64_t nested = 0;
+  for (;;) {
+    auto event = NextToken();
+    if (!event) return std::unexpected(event.error());
+    if (*event == XmlEvent::kStartTag) {
+      ++nested;
+    } else if (*event == XmlEvent::kEndTag) {
+      if (nested == 0) return {};
+      --nested;
+    } else if (*event == XmlEvent::kEndDocument) {
+      return {};
+    }
+  }
+}
+
+Result<void> XmlPullReader::Expect(XmlEvent expected, std::string_view expected_space,
+                                   std::string_view expected_local) const {
+  const State& s = *state_;
+  if (s.event == expected && NameMatches(expected_space, s.space) &&
+      NameMatches(expected_local, s.local)) {
+    return {};
+  }
+  return Fail("Expected Space:" + std::string(expected_space) +
+              " Name:" + std::string(expected_local) + " Event:" + XmlEventName(expected) +
+              " but got Space:" + s.space + " Name:" + s.local + " Event:" +
+              XmlEventName(s.event) + " at offset: " + std::to_string(offset()));
+}
+
+Result<std::string> XmlPullReader::ReadElementWhole() {
+  State& s = *state_;
+  if (s.failure) return std::unexpected(*s.failure);
+  if (s.event != XmlEvent::kStartTag) {
+    return Fail("xml: an element can only be read whole from its start tag");
+  }
+  const size_t depth_inside = s.open;
+  try {
+    if (s.end_pending) {  // "<name/>": nothing inside
+      auto closed = s.CloseByEndTag();
+      if (!closed) {
+        s.failure = closed.error();
+        return std::unexpected(closed.error());
+      }
+      return std::string();
+    }
+    s.capturing = true;
+    s.capture_start = s.pos;
+    s.captured.clear();
+    for (;;) {
+      auto stepped = s.Step(false);
+      if (!stepped) {
+        s.capturing = false;
+        s.failure = stepped.error();
+        return std::unexpected(stepped.error());
+      }
+      if (s.event == XmlEvent::kEndTag && s.open < depth_inside) break;
+    }
+    s.capturing = false;
+    std::string inner = std::move(s.captured);
+    s.captured.clear();
+    inner.append(s.data.substr(s.capture_start, s.closing_tag_pos - s.capture_start));
+    return inner;
+  } catch (const std::exception& e) {
+    s.capturing = false;
+    s.failure = Error{std::string("xml: ") + e.what()};
+    return std::unexpected(*s.failure);
+  }
+}
+
+XmlEvent XmlPullReader::event() const { return state_->event; }
+const std::string& XmlPullReader::local() const { return state_->local; }
+const std::string& XmlPullReader::space() const { return state_->space; }
+const std::string& XmlPullReader::written_prefix() const { return state_->prefix; }
+const std::vector<XmlAttribute>& XmlPullReader::attributes() const { return state_->attrs; }
+std::vector<XmlAttribute>& XmlPullReader::mutable_attributes() { return state_->attrs; }
+const std::string& XmlPullReader::text() const { return state_->text; }
+
+std::optional<std::string_view> XmlPullReader::ScopePrefixFor(std::string_view space) const {
+  return state_->space_to_prefix.Find(space);
+}
+
+const Url* XmlPullReader::base() const {
+  return state_->bases.empty() ? nullptr : &state_->bases.back();
+}
+
+int XmlPullReader::depth() const { return static_cast<int>(state_->open); }
+int64_t XmlPullReader::line() const { return state_->LineAt(state_->pos); }
+int64_t XmlPullReader::offset() const {
+  return state_->offset_before + static_cast<int64_t>(state_->pos);
+}
+
+}  // namespace repowatch

@@ -1,0 +1,128 @@
+// The inside of XmlPullReader, shared by its tokenizer (xml_tokenizer.cpp) and its
+// element and event handling (xml_pull_reader.cpp). Not for use outside feed/xml.
+//
+// Three layers work on one state:
+// - the tokenizer reads one raw token from the input buffer (names as written);
+// - the element layer resolves namespaces, keeps the stack of open elements and balances
+//   end tags against it;
+// - the event layer delivers events, keeping the namespace scope table and the base stack
+//   for the elements it delivers (not for those inside an element read whole).
+#ifndef REPOWATCH_FEED_XML_XML_READER_STATE_H_
+#define REPOWATCH_FEED_XML_XML_READER_STATE_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "feed/url/url.h"
+#include "feed/xml/scoped_names.h"
+#include "feed/xml/xml_pull_reader.h"
+#include "util/error.h"
+
+namespace repowatch {
+
+inline constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
+
+// The raw tokens of the tokenizer; kEnd: no byte left.
+enum class Raw { kStartTag, kEndTag, kText, kComment, kProcessingInstruction, kDirective, kEnd };
+
+struct XmlPullReader::State {
+  State(std::string_view document, std::optional<std::string> error)
+      : data(document), stream_error(std::move(error)) {}
+
+  // ---- Tokenizer (xml_tokenizer.cpp) ----
+  // Reads one raw token at `pos`. Start tag: prefix, local, attrs (attribute `space` holding
+  // the written prefix), self_closing. End tag: end_prefix, end_local, end_tag_pos. Text,
+  // comment, instruction, directive: text. kEnd: no byte left.
+  Result<Raw> ReadRaw();
+  Result<Raw> ReadText();
+  Result<Raw> ReadStartTag();
+  Result<Raw> ReadEndTag(size_t tag_pos);
+  Result<Raw> ReadProcessingInstruction();
+  Result<Raw> ReadBang();
+  Result<Raw> ReadCdata();
+  Result<Raw> ReadDirective(char first);
+  Result<void> ReadQuotedValue(char quote, std::string* out);
+  // Reads a name at `pos`: true with *name set, false when no name starts there.
+  Result<bool> ReadName(std::string_view* name);
+  // A name split at its one ":"; false for no name or a name with two or more ":".
+  Result<bool> ReadQualifiedName(std::string* prefix, std::string* local);
+  // Decodes data[begin, end) into *out: CR LF and CR become LF and, with `references`,
+  // references are replaced (or kept as written).
+  Result<void> DecodeRun(size_t begin, size_t end, bool references, std::string* out);
+  // Decodes the reference whose "&" is at `amp`, appending to *out; *next is where the
+  // text continues.
+  Result<void> DecodeReference(size_t amp, std::string* out, size_t* next);
+  Result<void> ExamineDeclaration(std::string_view content);
+  void SwitchInput(std::string decoded_rest);
+  void SkipSpace();
+  XmlAttribute& AttributeAt(size_t index);
+  void KeepAttributes(size_t count);
+
+  // "XML syntax error on line N: message", N the line at byte `at` of the buffer.
+  Error Syntax(size_t at, std::string_view message);
+  // The failure for needing a byte past the end: the stream's error, else "unexpected EOF".
+  Error PastEnd();
+  int64_t LineAt(size_t at);
+  size_t size() const { return data.size(); }
+  unsigned char byte(size_t at) const { return static_cast<unsigned char>(data[at]); }
+
+  // ---- Elements and events (xml_pull_reader.cpp) ----
+  // Reads the next token and applies it; `deliver` is false inside an element read whole.
+  Result<void> Step(bool deliver);
+  void OpenElement(bool deliver);
+  Result<void> CloseByEndTag();
+  void ResolveNames();
+  bool PushBase();
+
+  // Input: the document, or the decoded rest after an encoding switch.
+  std::string_view data;
+  size_t pos = 0;
+  std::string decoded_input;
+  int64_t offset_before = 0;  // bytes counted before the current buffer
+  int64_t lines_before = 0;   // LFs counted before the current buffer
+  size_t line_scan_pos = 0;   // LFs in data[0, line_scan_pos) are line_scan_count
+  int64_t line_scan_count = 0;
+  std::optional<std::string> stream_error;
+
+  // The current event.
+  XmlEvent event = XmlEvent::kStartDocument;
+  std::string local, space, prefix, text;
+  std::vector<XmlAttribute> attrs;
+  std::vector<XmlAttribute> spare_attrs;  // storage of attributes no longer in use
+  bool self_closing = false;
+  std::string scratch;
+
+  struct Open {
+    std::string prefix, local;
+    uint32_t names_mark = 0;  // prefix_to_space before this element
+    uint32_t scope_mark = 0;  // space_to_prefix before this element
+    bool pushed_base = false;
+  };
+  std::vector<Open> elements;  // entries past `open` are kept for their storage
+  size_t open = 0;
+  ScopedNames prefix_to_space;  // written prefix -> namespace name, for resolving names
+  ScopedNames space_to_prefix;  // the namespace scope table of delivered elements
+  std::vector<Url> bases;
+
+  // An end tag still to be applied: a written one that closed an element of another name
+  // and is tried again outward, or the end of a start tag closed by "/>".
+  bool end_pending = false;
+  std::string end_prefix, end_local;
+  size_t end_tag_pos = 0;      // its "<"
+  size_t closing_tag_pos = 0;  // the "<" of the end tag behind the last end-tag event
+
+  // Reading an element whole: its inner markup starts at capture_start; text from before
+  // an encoding switch is kept in `captured`.
+  bool capturing = false;
+  size_t capture_start = 0;
+  std::string captured;
+
+  std::optional<Error> failure;
+};
+
+}  // namespace repowatch
+
+#endif  // REPOWATCH_FEED_XML_XML_READER_STATE_H_

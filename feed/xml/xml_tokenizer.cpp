@@ -1,0 +1,517 @@
+// The tokenizer of XmlPullReader: one raw token at a time from the input buffer.
+#include <cstring>
+
+#include "feed/xml/encoding/encoding.h"
+#include "feed/xml/xml_chars.h"
+#include "feed/xml/xml_reader_state.h"
+#include "util/quote.h"
+
+namespace repowatch {
+namespace {
+
+// Byte classes, one table lookup per byte in the scanning loops.
+enum : unsigned char {
+  kNameByte = 1,      // continues a name
+  kUnquotedByte = 2,  // may stand in an unquoted attribute value
+  kRunSpecial = 4,    // "&" or CR: needs work while decoding character data
+  kSpaceByte = 8,     // white space between the parts of a tag
+};
+
+struct ByteTable {
+  unsigned char flags[256];
+  constexpr ByteTable() : flags() {
+    for (int c = 0; c < 256; ++c) {
+      const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+      const bool digit = c >= '0' && c <= '9';
+      unsigned char f = 0;
+      if (c >= 0x80 || letter || digit || c == '_' || c == ':' || c == '.' || c == '-') {
+        f |= kNameByte;
+      }
+      if (letter || digit || c == '_' || c == ':' || c == '-') f |= kUnquotedByte;
+      if (c == '&' || c == '\r') f |= kRunSpecial;
+      if (c == ' ' || c == '\t' || c == '\n' || c == '\r') f |= kSpaceByte;
+      flags[c] = f;
+    }
+  }
+};
+constexpr ByteTable kBytes;
+
+bool Has(unsigned char byte, unsigned char flag) { return (kBytes.flags[byte] & flag) != 0; }
+
+int DigitValue(unsigned char c, int base) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (base == 16) {
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  }
+  return -1;
+}
+
+// The character of a predefined entity, or 0.
+char PredefinedEntity(std::string_view name) {
+  if (name == "lt") return '<';
+  if (name == "gt") return '>';
+  if (name == "amp") return '&';
+  if (name == "apos") return '\'';
+  if (name == "quot") return '"';
+  return 0;
+}
+
+// The value of pseudo-attribute `name` in an XML declaration's content: from the first place
+// where the name is followed directly by "=" and a quote, up to the next quote of that kind.
+// Empty when absent.
+std::string_view PseudoAttribute(std::string_view content, std::string_view name) {
+  size_t from = 0;
+  while (from < content.size()) {
+    const size_t at = content.find(name, from);
+    if (at == std::string_view::npos) return {};
+    const size_t eq = at + name.size();
+    if (eq + 1 >= content.size()) return {};
+    from = eq + 1;
+    const char quote = content[eq + 1];
+    if (content[eq] == '=' && (quote == '"' || quote == '\'')) {
+      const size_t end = content.find(quote, eq + 2);
+      if (end == std::string_view::npos) return {};
+      return content.substr(eq + 2, end - (eq + 2));
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+int64_t XmlPullReader::State::LineAt(size_t at) {
+  if (at > size()) at = size();
+  if (at < line_scan_pos) {
+    line_scan_pos = 0;
+    line_scan_count = 0;
+  }
+  const char* p = data.data() + line_scan_pos;
+  const char* end = data.data() + at;
+  while (p < end) {
+    const void* lf = std::memchr(p, '\n', static_cast<size_t>(end - p));
+    if (lf == nullptr) break;
+    ++line_scan_count;
+    p = static_cast<const char*>(lf) + 1;
+  }
+  line_scan_pos = at;
+  return 1 + lines_before + line_scan_count;
+}
+
+Error XmlPullReader::State::Syntax(size_t at, std::string_view message) {
+  std::string text_of_error = "XML syntax error on line ";
+  text_of_error += std::to_string(LineAt(at));
+  text_of_error += ": ";
+  text_of_error += message;
+  return Error{std::move(text_of_error)};
+}
+
+Error XmlPullReader::State::PastEnd() {
+  pos = size();
+  if (stream_error) return Error{*stream_error};
+  return Syntax(pos, "unexpected EOF");
+}
+
+void XmlPullReader::State::SkipSpace() {
+  while (pos < size() && Has(byte(pos), kSpaceByte)) ++pos;
+}
+
+XmlAttribute& XmlPullReader::State::AttributeAt(size_t index) {
+  while (attrs.size() <= index) {
+    if (spare_attrs.empty()) {
+      attrs.emplace_back();
+    } else {
+      attrs.push_back(std::move(spare_attrs.back()));
+      spare_attrs.pop_back();
+    }
+  }
+  return attrs[index];
+}
+
+void XmlPullReader::State::KeepAttributes(size_t count) {
+  while (attrs.size() > count) {
+    spare_attrs.push_back(std::move(attrs.back()));
+    attrs.pop_back();
+  }
+}
+
+Result<Raw> XmlPullReader::State::ReadRaw() {
+  if (pos >= size()) return Raw::kEnd;
+  if (data[pos] != '<') return ReadText();
+  const size_t tag_pos = pos++;
+  if (pos >= size()) return std::unexpected(PastEnd());
+  switch (data[pos]) {
+    case '/':
+      ++pos;
+      return ReadEndTag(tag_pos);
+    case '?':
+      ++pos;
+      return ReadProcessingInstruction();
+    case '!':
+      ++pos;
+      return ReadBang();
+    default:
+      return ReadStartTag();
+  }
+}
+
+Result<bool> XmlPullReader::State::ReadName(std::string_view* name) {
+  if (pos >= size()) return std::unexpected(PastEnd());
+  if (!Has(byte(pos), kNameByte)) return false;
+  const size_t start = pos;
+  while (pos < size() && Has(byte(pos), kNameByte)) ++pos;
+  if (pos >= size()) return std::unexpected(PastEnd());
+  *name = data.substr(start, pos - start);
+  if (!IsValidXmlName(*name)) {
+    return std::unexpected(Syntax(pos, "invalid XML name: " + std::string(*name)));
+  }
+  return true;
+}
+
+Result<bool> XmlPullReader::State::ReadQualifiedName(std::string* name_prefix,
+                                                      std::string* name_local) {
+  std::string_view name;
+  auto found = ReadName(&name);
+  if (!found) return std::unexpected(found.error());
+  if (!*found) return false;
+  const size_t colon = name.find(':');
+  if (colon != std::string_view::npos && name.find(':', colon + 1) != std::string_view::npos) {
+    return false;
+  }
+  if (colon == std::string_view::npos || colon == 0 || colon + 1 == name.size()) {
+    name_prefix->clear();
+    name_local->assign(name);
+  } else {
+    name_prefix->assign(name.substr(0, colon));
+    name_local->assign(name.substr(colon + 1));
+  }
+  return true;
+}
+
+Result<void> XmlPullReader::State::DecodeReference(size_t amp, std::string* out, size_t* next) {
+  size_t j = amp + 1;
+  if (j >= size()) return std::unexpected(PastEnd());
+  if (data[j] == '#') {
+    if (++j >= size()) return std::unexpected(PastEnd());
+    int base = 10;
+    if (data[j] == 'x') {
+      base = 16;
+      if (++j >= size()) return std::unexpected(PastEnd());
+    }
+    const size_t digits = j;
+    uint32_t value = 0;  // saturates just above the largest code point
+    for (int d; j < size() && (d = DigitValue(byte(j), base)) >= 0; ++j) {
+      value = value * static_cast<uint32_t>(base) + static_cast<uint32_t>(d);
+      if (value > 0x110000) value = 0x110000;
+    }
+    if (j >= size()) return std::unexpected(PastEnd());
+    if (data[j] != ';') {
+      out->append(data.substr(amp, j - amp));
+      *next = j;
+      return {};
+    }
+    *next = j + 1;
+    if (j == digits || value > 0x10FFFF) {
+      out->append(data.substr(amp, j + 1 - amp));
+      return {};
+    }
+    int code_point = static_cast<int>(value);
+    if (code_point >= 0xD800 && code_point <= 0xDFFF) code_point = 0xFFFD;
+    AppendUtf8(out, code_point);  // a forbidden character is caught when the text is checked
+    return {};
+  }
+  const size_t name_start = j;
+  while (j < size() && Has(byte(j), kNameByte)) ++j;
+  if (j >= size()) return std::unexpected(PastEnd());
+  if (data[j] != ';') {
+    out->append(data.substr(amp, j - amp));
+    *next = j;
+    return {};
+  }
+  *next = j + 1;
+  if (const char c = PredefinedEntity(data.substr(name_start, j - name_start)); c != 0) {
+    out->push_back(c);
+  } else {
+    out->append(data.substr(amp, j + 1 - amp));
+  }
+  return {};
+}
+
+Result<void> XmlPullReader::State::DecodeRun(size_t begin, size_t end, bool references,
+                                             std::string* out) {
+  out->clear();
+  const unsigned char* s = reinterpret_cast<const unsigned char*>(data.data());
+  size_t i = begin;
+  while (i < end) {
+    size_t j = i;
+    if (references) {
+      while (j < end && !Has(s[j], kRunSpecial)) ++j;
+    } else {
+      const void* cr = std::memchr(s + i, '\r', end - i);
+      j = cr == nullptr ? end : static_cast<size_t>(static_cast<const unsigned char*>(cr) - s);
+    }
+    out->append(data.substr(i, j - i));
+    if (j >= end) break;
+    if (s[j] == '\r') {
+      out->push_back('\n');
+      i = j + 1;
+      if (i < end && s[i] == '\n') ++i;
+      continue;
+    }
+    auto decoded = DecodeReference(j, out, &i);
+    if (!decoded) return decoded;
+  }
+  return {};
+}
+
+Result<Raw> XmlPullReader::State::ReadText() {
+  const size_t start = pos;
+  const void* lt = std::memchr(data.data() + pos, '<', size() - pos);
+  const size_t end = lt == nullptr ? size() : static_cast<size_t>(static_cast<const char*>(lt) - data.data());
+  for (size_t p = start; p < end; ++p) {
+    const void* bracket = std::memchr(data.data() + p, ']', end - p);
+    if (bracket == nullptr) break;
+    p = static_cast<size_t>(static_cast<const char*>(bracket) - data.data());
+    if (p + 2 < size() && data[p + 1] == ']' && data[p + 2] == '>') {
+      pos = p + 3;
+      return std::unexpected(Syntax(pos, "unescaped ]]> not in CDATA section"));
+    }
+  }
+  auto decoded = DecodeRun(start, end, true, &text);
+  if (!decoded) return std::unexpected(decoded.error());
+  pos = end;
+  std::string message;
+  if (!ValidateXmlText(text, &message)) return std::unexpected(Syntax(end, message));
+  return Raw::kText;
+}
+
+Result<Raw> XmlPullReader::State::ReadCdata() {
+  const size_t start = pos;
+  const size_t end = data.find("]]>", pos);
+  if (end == std::string_view::npos) {
+    pos = size();
+    if (stream_error) return std::unexpected(Error{*stream_error});
+    return std::unexpected(Syntax(pos, "unexpected EOF in CDATA section"));
+  }
+  auto decoded = DecodeRun(start, end, false, &text);
+  if (!decoded) return std::unexpected(decoded.error());
+  pos = end + 3;
+  std::string message;
+  if (!ValidateXmlText(text, &message)) return std::unexpected(Syntax(pos, message));
+  return Raw::kText;
+}
+
+Result<void> XmlPullReader::State::ReadQuotedValue(char quote, std::string* out) {
+  const size_t start = pos;
+  const void* q = std::memchr(data.data() + pos, quote, size() - pos);
+  const size_t limit = q == nullptr ? size() : static_cast<size_t>(static_cast<const char*>(q) - data.data());
+  if (const void* lt = std::memchr(data.data() + pos, '<', limit - pos); lt != nullptr) {
+    pos = static_cast<size_t>(static_cast<const char*>(lt) - data.data()) + 1;
+    return std::unexpected(Syntax(pos, "unescaped < inside quoted string"));
+  }
+  if (q == nullptr) return std::unexpected(PastEnd());
+  auto decoded = DecodeRun(start, limit, true, out);
+  if (!decoded) return decoded;
+  pos = limit + 1;
+  std::string message;
+  if (!ValidateXmlText(*out, &message)) return std::unexpected(Syntax(pos, message));
+  return {};
+}
+
+Result<Raw> XmlPullReader::State::ReadStartTag() {
+  auto named = ReadQualifiedName(&prefix, &local);
+  if (!named) return std::unexpected(named.error());
+  if (!*named) return std::unexpected(Syntax(pos, "expected element name after <"));
+  self_closing = false;
+  size_t count = 0;
+  for (;;) {
+    SkipSpace();
+    if (pos >= size()) return std::unexpected(PastEnd());
+    const char c = data[pos];
+    if (c == '/') {
+      if (++pos >= size()) return std::unexpected(PastEnd());
+      if (data[pos++] != '>') return std::unexpected(Syntax(pos, "expected /> in element"));
+      self_closing = true;
+      break;
+    }
+    if (c == '>') {
+      ++pos;
+      break;
+    }
+    XmlAttribute& attribute = AttributeAt(count);
+    auto attribute_named = ReadQualifiedName(&attribute.space, &attribute.local);
+    if (!attribute_named) return std::unexpected(attribute_named.error());
+    if (!*attribute_named) {
+      return std::unexpected(Syntax(pos, "expected attribute name in element"));
+    }
+    ++count;
+    SkipSpace();
+    if (pos >= size()) return std::unexpected(PastEnd());
+    if (data[pos] != '=') {
+      attribute.value.assign(attribute.local);  // an attribute without "=" is its own value
+      continue;
+    }
+    ++pos;
+    SkipSpace();
+    if (pos >= size()) return std::unexpected(PastEnd());
+    const char quote = data[pos];
+    if (quote == '"' || quote == '\'') {
+      ++pos;
+      auto value = ReadQuotedValue(quote, &attribute.value);
+      if (!value) return std::unexpected(value.error());
+    } else {
+      const size_t start = pos;
+      while (pos < size() && Has(byte(pos), kUnquotedByte)) ++pos;
+      if (pos >= size()) return std::unexpected(PastEnd());
+      attribute.value.assign(data.substr(start, pos - start));
+    }
+  }
+  KeepAttributes(count);
+  return Raw::kStartTag;
+}
+
+Result<Raw> XmlPullReader::State::ReadEndTag(size_t tag_pos) {
+  auto named = ReadQualifiedName(&end_prefix, &end_local);
+  if (!named) return std::unexpected(named.error());
+  if (!*named) return std::unexpected(Syntax(pos, "expected element name after </"));
+  SkipSpace();
+  if (pos >= size()) return std::unexpected(PastEnd());
+  if (data[pos++] != '>') {
+    return std::unexpected(Syntax(pos, "invalid characters between </" + end_local + " and >"));
+  }
+  end_tag_pos = tag_pos;
+  return Raw::kEndTag;
+}
+
+Result<Raw> XmlPullReader::State::ReadProcessingInstruction() {
+  std::string_view target;
+  auto named = ReadName(&target);
+  if (!named) return std::unexpected(named.error());
+  if (!*named) return std::unexpected(Syntax(pos, "expected target name after <?"));
+  SkipSpace();
+  const size_t end = data.find("?>", pos);
+  if (end == std::string_view::npos) return std::unexpected(PastEnd());
+  const std::string_view content = data.substr(pos, end - pos);
+  pos = end + 2;
+  text.assign(target);
+  text.push_back(' ');
+  text.append(content);
+  if (target == "xml") {
+    auto examined = ExamineDeclaration(content);
+    if (!examined) return std::unexpected(examined.error());
+  }
+  return Raw::kProcessingInstruction;
+}
+
+Result<void> XmlPullReader::State::ExamineDeclaration(std::string_view content) {
+  const std::string_view version = PseudoAttribute(content, "version");
+  if (!version.empty() && version != "1.0") {
+    return Fail("xml: unsupported version " + Quote(version) +
+                "; only version 1.0 is supported");
+  }
+  const std::string_view label = PseudoAttribute(content, "encoding");
+  if (label.empty() || EqualsIgnoringAsciiCase(label, "utf-8")) return {};
+  auto encoding = FindEncoding(label);
+  if (!encoding) {
+    return Fail("xml: opening charset " + Quote(label) + ": " + encoding.error().message);
+  }
+  // Everything after the declaration is decoded once; the reader goes on over the result.
+  SwitchInput(DecodeToUtf8(*encoding, data.substr(pos)));
+  return {};
+}
+
+void XmlPullReader::State::SwitchInput(std::string decoded_rest) {
+  if (capturing) {
+    captured.append(data.substr(capture_start, pos - capture_start));
+    capture_start = 0;
+  }
+  lines_before = LineAt(pos) - 1;
+  offset_before += static_cast<int64_t>(pos);
+  decoded_input = std::move(decoded_rest);
+  data = decoded_input;
+  pos = 0;
+  line_scan_pos = 0;
+  line_scan_count = 0;
+}
+
+Result<Raw> XmlPullReader::State::ReadBang() {
+  if (pos >= size()) return std::unexpected(PastEnd());
+  const char first = data[pos++];
+  if (first == '-') {
+    if (pos >= size()) return std::unexpected(PastEnd());
+    if (data[pos++] != '-') {
+      return std::unexpected(Syntax(pos, "invalid sequence <!- not part of <!--"));
+    }
+    const size_t end = data.find("--", pos);
+    if (end == std::string_view::npos || end + 2 >= size()) return std::unexpected(PastEnd());
+    if (data[end + 2] != '>') {
+      pos = end + 3;
+      return std::unexpected(Syntax(pos, "invalid sequence \"--\" not allowed in comments"));
+    }
+    text.assign(data.substr(pos, end - pos));
+    pos = end + 3;
+    return Raw::kComment;
+  }
+  if (first == '[') {
+    static constexpr char kCdata[] = "CDATA[";
+    for (int i = 0; i < 6; ++i) {
+      if (pos >= size()) return std::unexpected(PastEnd());
+      if (data[pos++] != kCdata[i]) return std::unexpected(Syntax(pos, "invalid <![ sequence"));
+    }
+    return ReadCdata();
+  }
+  return ReadDirective(first);
+}
+
+Result<Raw> XmlPullReader::State::ReadDirective(char first) {
+  // Runs to the ">" that matches: nested "<" ">" pairs and quoted strings count, and a
+  // comment inside is replaced by one space.
+  text.assign(1, first);
+  char in_quote = 0;
+  int nesting = 0;
+  for (;;) {
+    if (pos >= size()) return std::unexpected(PastEnd());
+    char c = data[pos++];
+    if (in_quote == 0 && c == '>' && nesting == 0) break;
+    for (bool again = true; again;) {
+      again = false;
+      text.push_back(c);
+      if (c == in_quote) {
+        in_quote = 0;
+      } else if (in_quote != 0) {
+        // quoted: no special meaning
+      } else if (c == '\'' || c == '"') {
+        in_quote = c;
+      } else if (c == '>') {
+        --nesting;
+      } else if (c == '<') {
+        static constexpr char kOpen[] = "!--";
+        int matched = 0;
+        for (; matched < 3; ++matched) {
+          if (pos >= size()) return std::unexpected(PastEnd());
+          c = data[pos++];
+          if (c != kOpen[matched]) break;
+        }
+        if (matched < 3) {
+          text.append(kOpen, static_cast<size_t>(matched));
+          ++nesting;
+          again = true;  // the byte that broke the match is handled as any other
+          continue;
+        }
+        text.pop_back();  // the "<" of the comment
+        char b0 = 0, b1 = 0;
+        for (;;) {
+          if (pos >= size()) return std::unexpected(PastEnd());
+          c = data[pos++];
+          if (b0 == '-' && b1 == '-' && c == '>') break;
+          b0 = b1;
+          b1 = c;
+        }
+        text.push_back(' ');
+      }
+    }
+  }
+  return Raw::kDirective;
+}
+
+}  // namespace repowatch

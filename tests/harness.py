@@ -21,7 +21,8 @@ Canned responses: server.route(path, response)
       bytes               sent exactly as given (status line, headers, body), then the
                           connection is closed;
       Stall(data, secs)   `data` is sent, then nothing until `secs` pass or the server stops;
-      Reset(data)         `data` is sent, then the connection is reset (TCP RST);
+      Reset(data)         `data` is sent, then (after a short delay) the connection is
+                          reset (TCP RST);
       a callable          called with the Request, returns one of the above.
     http_response() builds the bytes of a response: any status, reason and headers, a body,
     a Content-Length of your choice (larger than the body for a truncated one) or none;
@@ -139,10 +140,12 @@ class Stall:
 
 
 class Reset:
-    """Sends `data`, then resets the connection."""
+    """Sends `data`, waits `delay` seconds (so that the client reads it: a reset makes the
+    client's system drop data not yet read), then resets the connection."""
 
-    def __init__(self, data=b""):
+    def __init__(self, data=b"", delay=0.3):
         self.data = _as_bytes(data)
+        self.delay = delay
 
 
 class Request:
@@ -315,6 +318,8 @@ class HttpServer:
             self._stopped.wait(response.seconds)
         elif isinstance(response, Reset):
             conn.sendall(response.data)
+            if response.data:
+                self._stopped.wait(response.delay)
             conn.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
         else:
             conn.sendall(_as_bytes(response))

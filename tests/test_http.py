@@ -3,6 +3,8 @@ codings, TLS, proxies, stalls and the failure texts, all against loopback server
 
 import base64
 import os
+import shutil
+import subprocess
 import tempfile
 import time
 import unittest
@@ -268,6 +270,16 @@ class HttpTest(unittest.TestCase):
             out, _ = fetch(server.url(FEED_PATH, host="localhost"), env=server.trust_env())
             self.assertReachedReader(out)
 
+    def test_roots_from_a_certificate_folder(self):
+        with HttpsServer() as server:
+            folder = tempfile.mkdtemp(prefix="repowatch-certs-")
+            subject_hash = subprocess.run(
+                ["openssl", "x509", "-hash", "-noout", "-in", server.ca_file],
+                check=True, capture_output=True, text=True).stdout.strip()
+            shutil.copy(server.ca_file, os.path.join(folder, subject_hash + ".0"))
+            out, _ = fetch(server.serve(FEED_PATH, ATOM), env={"SSL_CERT_DIR": folder})
+            self.assertReachedReader(out)
+
     def test_untrusted_certificate_fails_with_the_prefix(self):
         with HttpsServer() as server:
             link = server.serve(FEED_PATH, ATOM)
@@ -348,6 +360,17 @@ class HttpTest(unittest.TestCase):
             self.assertFalse(error.startswith("http error"), error)
             if readers_present():
                 self.assertIn("transfer closed", error)
+
+    def test_reset_in_the_body_is_a_stream_failure(self):
+        for server in (HttpServer(), HttpsServer()):
+            with self.subTest(scheme=server.scheme), server:
+                head = http_response(body=b"", content_length=len(ATOM))
+                server.route(FEED_PATH, Reset(head + ATOM[:200].encode()))
+                out, _ = fetch(server.url(FEED_PATH), env=server.trust_env())
+                error = out.splitlines()[0]
+                self.assertFalse(error.startswith("Get "), error)
+                if readers_present():
+                    self.assertIn("reset", error)
 
     def test_server_closing_or_resetting_before_the_response(self):
         for response in (b"", Reset(), b"HTTP/1.1 200 OK\r\nContent-Le"):

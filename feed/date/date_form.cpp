@@ -34,6 +34,8 @@ enum class DateForm::Kind : uint8_t {
   kOffsetHhColonMmColonSs,
   kOffsetOrZ,
   kZoneAbbreviation,
+  kLiteralPm,         // the plain characters "p.m.": read as they stand, and mean PM
+  kLiteralMinus0700,  // the plain characters "-700": read as they stand, and mean -07:00
 };
 
 namespace {
@@ -298,6 +300,31 @@ DateForm::DateForm(std::string_view notation) {
       token.takes_fraction = i + 1 == tokens_.size() || tokens_[i + 1].kind != Kind::kTenths;
     }
   }
+  MarkMeaningfulLiterals();
+}
+
+// Two forms spell a meaning in plain characters: "p.m." after a 12-hour clock and the offset
+// "-700". Read literally they would match yet give a time twelve or seven hours off, so their
+// runs of plain characters are read as what they say.
+void DateForm::MarkMeaningfulLiterals() {
+  struct Spelling {
+    std::string_view text;
+    Kind kind;
+  };
+  static constexpr Spelling kSpellings[] = {{"p.m.", Kind::kLiteralPm},
+                                            {"-700", Kind::kLiteralMinus0700}};
+  for (const Spelling& spelling : kSpellings) {
+    for (size_t i = 0; i + spelling.text.size() <= tokens_.size(); ++i) {
+      bool match = true;
+      for (size_t k = 0; k < spelling.text.size() && match; ++k) {
+        match = tokens_[i + k].kind == Kind::kLiteral && tokens_[i + k].literal == spelling.text[k];
+      }
+      if (!match) continue;
+      tokens_[i] = {spelling.kind, spelling.text[0], false};
+      tokens_.erase(tokens_.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                    tokens_.begin() + static_cast<std::ptrdiff_t>(i + spelling.text.size()));
+    }
+  }
 }
 
 bool DateForm::Read(std::string_view text, DateFields* fields) const {
@@ -454,6 +481,17 @@ bool DateForm::Read(std::string_view text, DateFields* fields) const {
           return false;
         }
         out.has_offset = true;
+        break;
+      case Kind::kLiteralPm:
+        if (text.substr(pos, 4) != "p.m.") return false;
+        pos += 4;
+        marker = kMarkerPm;
+        break;
+      case Kind::kLiteralMinus0700:
+        if (text.substr(pos, 4) != "-700") return false;
+        pos += 4;
+        out.has_offset = true;
+        out.offset_seconds = -7 * 3600;
         break;
       case Kind::kZoneAbbreviation: {
         const size_t length = ZoneAbbreviationLength(text.substr(pos));

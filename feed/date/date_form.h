@@ -71,6 +71,8 @@ class DateForm {
   // refusal before the token loop, never a different result.
   enum class Start : uint8_t { kAny, kDigit, kLetter, kLiteral };
 
+  void MarkMeaningfulLiterals();
+
   std::vector<Token> tokens_;
   Start start_ = Start::kAny;
   bool valid_ = true;

@@ -150,10 +150,17 @@ bool SetCommonOptions(CURL* handle, const FeedClientLimits& limits, char* error_
   auto set = [&ok](CURLcode code) { ok = ok && code == CURLE_OK; };
   set(curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error_buffer));
   set(curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L));
+#if LIBCURL_VERSION_NUM >= 0x075500  // 7.85.0
   set(curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https"));
+#else
+  set(curl_easy_setopt(handle, CURLOPT_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS)));
+#endif
   set(curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L));
   set(curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1)));
   set(curl_easy_setopt(handle, CURLOPT_SSL_ENABLE_ALPN, 0L));
+#if LIBCURL_VERSION_NUM < 0x075600  // NPN support was removed in 7.86.0
+  set(curl_easy_setopt(handle, CURLOPT_SSL_ENABLE_NPN, 0L));
+#endif
   set(curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L));
   set(curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L));
   // An empty proxy means none, and the proxy environment variables are not read.

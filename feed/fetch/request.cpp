@@ -13,7 +13,7 @@ bool HoldsLineBreakOrNul(std::string_view value) {
 
 Result<void> CheckHeaderValue(std::string_view name, std::string_view value) {
   if (HoldsLineBreakOrNul(value)) {
-    return Fail("net/http: invalid header field value for " + Quote(name));
+    return Fail("invalid header field value for " + Quote(name));
   }
   return {};
 }

@@ -62,7 +62,7 @@ TEST(BuildRequestHeadTest, WritesTargetAndHeadersInWireOrder) {
 TEST(BuildRequestHeadTest, RefusesALineBreakInTheUserAgent) {
   Result<RequestHead> head = BuildRequestHead(Parsed("http://example.com/"), "ua\r\nX: 1", {});
   ASSERT_FALSE(head.has_value());
-  EXPECT_EQ(head.error().message, "net/http: invalid header field value for \"User-Agent\"");
+  EXPECT_EQ(head.error().message, "invalid header field value for \"User-Agent\"");
 }
 
 TEST(CheckRequestUrlTest, SchemeThenHost) {

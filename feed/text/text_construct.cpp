@@ -5,7 +5,7 @@
 
 #include "feed/text/base64.h"
 #include "feed/text/text.h"
-#include "feed/text/trim.h"
+#include "feed/xml/xml_chars.h"
 
 namespace repowatch {
 namespace {

@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Installs, with apt-get, whatever the project needs and the machine lacks. Idempotent: when
 # everything is there it only checks. Usage: scripts/install-deps.sh [--fuzz]
-#   --fuzz   also the clang toolchain and runtime that the fuzz targets need
+#   --fuzz   also the clang toolchain, runtime and symbolizer that the fuzz targets need
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config libcurl4-openssl-dev zlib1g-dev libidn2-dev
   libgumbo-dev libcctz-dev libgtest-dev libbenchmark-dev python3 openssl ca-certificates tzdata)
 for arg in "$@"; do
   case "$arg" in
-    --fuzz) packages+=(clang libclang-rt-14-dev) ;;
+    --fuzz) packages+=(clang-16 libclang-rt-16-dev llvm-16) ;;
     *) echo "usage: $0 [--fuzz]" >&2; exit 2 ;;
   esac
 done

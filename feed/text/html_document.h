@@ -9,11 +9,11 @@
 
 namespace repowatch {
 
-// Texts with more start tags than this are not parsed. Tree construction checks element
-// scopes by walking the stack of open elements, so its cost grows with the square of the
-// nesting depth, and the depth can reach the number of start tags. At this bound the worst
-// nesting still parses in well under a second.
-inline constexpr int kMaxHtmlStartTags = 10000;
+// Texts with more possible start tags than this are not parsed. Tree construction checks
+// element scopes by walking the stack of open elements, so its cost grows with the square of
+// the nesting depth, and the depth can reach the number of start tags. At this bound the
+// deepest nesting parses in about 60 ms on a desktop machine; typical release notes stay well below it.
+inline constexpr int kMaxHtmlStartTags = 5000;
 
 class HtmlDocument {
  public:

@@ -34,11 +34,13 @@ std::string DecodeReferences(std::string_view text);
 std::string UnwrapCdata(std::string_view text);
 
 // When the HTML's body holds exactly one element and it is a div, returns the div's children
-// serialised; otherwise the text unchanged.
+// serialised; otherwise the text unchanged. A text with more than kMaxHtmlStartTags start
+// tags (feed/text/html_document.h) is not parsed and comes back unchanged.
 std::string UnwrapSingleDiv(std::string_view html);
 
 // Resolves the first URL attribute of every element against `base` and re-serialises the
-// HTML; with no base (nullptr) or on any trouble returns the text unchanged.
+// HTML; with no base (nullptr) or on any trouble returns the text unchanged (a text with more
+// than kMaxHtmlStartTags start tags is not parsed either).
 std::string ResolveHtmlLinks(const Url* base, std::string_view html);
 
 }  // namespace repowatch

@@ -67,6 +67,22 @@ def main():
         offset += len(name)
     out.append("};")
     out.append("")
+    # First entry of each initial letter, A-Z then a-z, and the end of the table.
+    letters = [chr(c) for c in range(ord("A"), ord("Z") + 1)] + \
+              [chr(c) for c in range(ord("a"), ord("z") + 1)]
+    starts = []
+    for letter in letters:
+        first = next((i for i, (name, _, _) in enumerate(entries)
+                      if name.decode("ascii") >= letter), len(entries))
+        starts.append(first)
+    starts.append(len(entries))
+    if any(not name[:1].isalpha() for name, _, _ in entries):
+        sys.exit("a name does not start with an ASCII letter")
+    out.append("const uint16_t kHtmlEntityLetterStart[53] = {")
+    for i in range(0, len(starts), 13):
+        out.append("    " + ", ".join(str(x) for x in starts[i:i + 13]) + ",")
+    out.append("};")
+    out.append("")
     out.append("const int kHtmlEntityCount = %d;" % len(entries))
     out.append("const int kHtmlLegacyNameMaxLength = %d;" % max_legacy)
     out.append("")

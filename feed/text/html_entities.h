@@ -20,6 +20,9 @@ struct HtmlEntity {
 extern const char kHtmlEntityNames[];
 extern const HtmlEntity kHtmlEntities[];
 extern const int kHtmlEntityCount;
+// Index of the first entry whose name starts with each letter, A-Z then a-z; entry 52 is
+// kHtmlEntityCount. Every name starts with an ASCII letter.
+extern const uint16_t kHtmlEntityLetterStart[53];
 // The longest name that may stand without ";" ("frac12" and the like).
 extern const int kHtmlLegacyNameMaxLength;
 

@@ -11,16 +11,32 @@
 namespace repowatch {
 
 const HtmlEntity* FindHtmlEntity(std::string_view name) {
-  const HtmlEntity* begin = kHtmlEntities;
-  const HtmlEntity* end = kHtmlEntities + kHtmlEntityCount;
-  auto name_of = [](const HtmlEntity& entity) {
-    return std::string_view(kHtmlEntityNames + entity.name_offset, entity.name_length);
-  };
-  const HtmlEntity* found = std::lower_bound(
-      begin, end, name,
-      [&](const HtmlEntity& entity, std::string_view key) { return name_of(entity) < key; });
-  if (found == end || name_of(*found) != name) return nullptr;
-  return found;
+  if (name.empty()) return nullptr;
+  const char initial = name[0];
+  int letter;
+  if (initial >= 'A' && initial <= 'Z') {
+    letter = initial - 'A';
+  } else if (initial >= 'a' && initial <= 'z') {
+    letter = initial - 'a' + 26;
+  } else {
+    return nullptr;
+  }
+  // Binary search among the names with the same initial letter.
+  int low = kHtmlEntityLetterStart[letter];
+  int high = kHtmlEntityLetterStart[letter + 1];
+  while (low < high) {
+    int middle = low + (high - low) / 2;
+    const HtmlEntity& entity = kHtmlEntities[middle];
+    int order = std::string_view(kHtmlEntityNames + entity.name_offset, entity.name_length)
+                    .compare(name);
+    if (order == 0) return &entity;
+    if (order < 0) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  return nullptr;
 }
 
 namespace {

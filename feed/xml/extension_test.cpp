@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace repowatch {
 namespace {
 
@@ -17,6 +19,7 @@ struct PrefixCase {
   std::string prefix;
   bool extension;
 };
+void PrintTo(const PrefixCase& c, std::ostream* os) { *os << c.name; }
 
 class PrefixTest : public testing::TestWithParam<PrefixCase> {};
 

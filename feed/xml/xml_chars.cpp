@@ -30,12 +30,6 @@ bool IsNameChar(int c) {
   return c == 0xB7 || (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
 }
 
-bool IsUnicodeSpace(int c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-         c == 0x205F || c == 0x3000;
-}
-
 }  // namespace
 
 bool IsXmlNameByte(unsigned char c) {
@@ -105,30 +99,6 @@ std::string CodePointName(int code_point) {
   char buffer[16];
   std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(code_point));
   return buffer;
-}
-
-std::string_view TrimUnicodeSpace(std::string_view text) {
-  size_t begin = 0;
-  while (begin < text.size()) {
-    int length = 1;
-    const int c = DecodeUtf8(text.substr(begin), &length);
-    if (!IsUnicodeSpace(c)) break;
-    begin += static_cast<size_t>(length);
-  }
-  size_t end = text.size();
-  while (end > begin) {
-    // Step back to the start of the last character.
-    size_t start = end - 1;
-    while (start > begin && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80 &&
-           end - start < 4) {
-      --start;
-    }
-    int length = 1;
-    const int c = DecodeUtf8(text.substr(start, end - start), &length);
-    if (c < 0 || start + static_cast<size_t>(length) != end || !IsUnicodeSpace(c)) break;
-    end = start;
-  }
-  return text.substr(begin, end - begin);
 }
 
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "util/strings.h"  // TrimUnicodeSpace
+
 namespace repowatch {
 
 // Bytes that continue a name while scanning: ASCII letters, digits, "_", ":", ".", "-" and
@@ -26,8 +28,6 @@ bool ValidateXmlText(std::string_view text, std::string* message);
 // "U+" and the code point in at least four upper-case hexadecimal digits.
 std::string CodePointName(int code_point);
 
-// `text` without the Unicode white space at both of its ends.
-std::string_view TrimUnicodeSpace(std::string_view text);
 
 // ASCII case-insensitive equality.
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <optional>
 #include <string>
 
@@ -52,6 +54,7 @@ struct TraceCase {
   std::string document;
   std::string trace;
 };
+void PrintTo(const TraceCase& c, std::ostream* os) { *os << c.name; }
 
 class TraceTest : public testing::TestWithParam<TraceCase> {};
 
@@ -117,6 +120,7 @@ struct ErrorCase {
   std::string document;
   std::string message;
 };
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
 
 class ErrorTest : public testing::TestWithParam<ErrorCase> {};
 
@@ -192,6 +196,20 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"unknown_charset", "<a><?xml version='1.0' encoding='x-bogus'?></a>",
                   "xml: opening charset \"x-bogus\": unsupported charset: \"x-bogus\""}),
     CaseName<ErrorCase>);
+
+// Text is decoded a word at a time; references and line ends must come out right wherever
+// they fall relative to the word boundaries.
+TEST(Reader, DecodingAtEveryAlignment) {
+  for (int k = 0; k < 20; ++k) {
+    const std::string x(static_cast<size_t>(k), 'x');
+    const std::string y(static_cast<size_t>(19 - k), 'y');
+    const std::string raw = x + "&lt;\r\n" + y + "&#233;\r" + x + "&amp" + y + "&quot;";
+    const std::string decoded = x + "<\n" + y + "\xC3\xA9\n" + x + "&amp" + y + "\"";
+    EXPECT_EQ(Trace("<a b='" + raw + "'>" + raw + "<![CDATA[" + x + "\r\n" + y + "]]></a>"),
+              "<a b=" + decoded + ">T[" + decoded + "]T[" + x + "\n" + y + "]</a>.")
+        << k;
+  }
+}
 
 TEST(Reader, FailureIsFinal) {
   XmlPullReader reader("<a></b:a>");
@@ -328,6 +346,7 @@ struct WholeCase {
   std::string inner;
   std::string after;  // trace of the events that follow
 };
+void PrintTo(const WholeCase& c, std::ostream* os) { *os << c.name; }
 
 class WholeTest : public testing::TestWithParam<WholeCase> {};
 
@@ -480,6 +499,7 @@ struct EncodingCase {
   std::string document;
   std::string trace;
 };
+void PrintTo(const EncodingCase& c, std::ostream* os) { *os << c.name; }
 
 class EncodingTest : public testing::TestWithParam<EncodingCase> {};
 

@@ -52,9 +52,11 @@ struct XmlPullReader::State {
   // Decodes data[begin, end) into *out: CR LF and CR become LF and, with `references`,
   // references are replaced (or kept as written).
   Result<void> DecodeRun(size_t begin, size_t end, bool references, std::string* out);
-  // Decodes the reference whose "&" is at `amp`, appending to *out; *next is where the
-  // text continues.
-  Result<void> DecodeReference(size_t amp, std::string* out, size_t* next);
+  // Decodes the reference whose "&" is at `amp` into `out`, which has room for as many bytes
+  // as the reference takes (a reference never decodes to more bytes than it is written
+  // with). Returns the bytes written and sets *next to where the text continues, or returns
+  // -1 when the input ends inside the reference.
+  int DecodeReference(size_t amp, char* out, size_t* next) const;
   Result<void> ExamineDeclaration(std::string_view content);
   void SwitchInput(std::string decoded_rest);
   void SkipSpace();

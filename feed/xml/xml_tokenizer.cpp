@@ -1,4 +1,5 @@
 // The tokenizer of XmlPullReader: one raw token at a time from the input buffer.
+#include <bit>
 #include <cstring>
 
 #include "feed/xml/encoding/encoding.h"
@@ -36,6 +37,25 @@ struct ByteTable {
 };
 constexpr ByteTable kBytes;
 
+// The high bit of each byte of `word` (in memory order) that equals `value` is set, and
+// possibly of bytes after it; the lowest marked byte is always a true match.
+uint64_t ByteMask(uint64_t word, unsigned char value) {
+  const uint64_t x = word ^ (0x0101010101010101ULL * value);
+  return (x - 0x0101010101010101ULL) & ~x & 0x8080808080808080ULL;
+}
+
+// The index of the first byte of the eight at `bytes` that `mask` marks: "&" (when
+// `references`) or CR.
+size_t FirstMarkedByte(uint64_t mask, const char* bytes, bool references) {
+  if constexpr (std::endian::native == std::endian::little) {
+    return static_cast<size_t>(std::countr_zero(mask)) / 8;
+  } else {
+    size_t k = 0;
+    while (bytes[k] != '\r' && (!references || bytes[k] != '&')) ++k;
+    return k;
+  }
+}
+
 bool Has(unsigned char byte, unsigned char flag) { return (kBytes.flags[byte] & flag) != 0; }
 
 int DigitValue(unsigned char c, int base) {
@@ -49,12 +69,17 @@ int DigitValue(unsigned char c, int base) {
 
 // The character of a predefined entity, or 0.
 char PredefinedEntity(std::string_view name) {
-  if (name == "lt") return '<';
-  if (name == "gt") return '>';
-  if (name == "amp") return '&';
-  if (name == "apos") return '\'';
-  if (name == "quot") return '"';
-  return 0;
+  switch (name.size()) {
+    case 2:
+      if (name[1] != 't') return 0;
+      return name[0] == 'l' ? '<' : name[0] == 'g' ? '>' : 0;
+    case 3:
+      return name == "amp" ? '&' : 0;
+    case 4:
+      return name == "apos" ? '\'' : name == "quot" ? '"' : 0;
+    default:
+      return 0;
+  }
 }
 
 // The value of pseudo-attribute `name` in an XML declaration's content: from the first place
@@ -159,10 +184,14 @@ Result<bool> XmlPullReader::State::ReadName(std::string_view* name) {
   if (pos >= size()) return std::unexpected(PastEnd());
   if (!Has(byte(pos), kNameByte)) return false;
   const size_t start = pos;
-  while (pos < size() && Has(byte(pos), kNameByte)) ++pos;
+  unsigned char seen = 0;
+  while (pos < size() && Has(byte(pos), kNameByte)) seen |= byte(pos++);
   if (pos >= size()) return std::unexpected(PastEnd());
   *name = data.substr(start, pos - start);
-  if (!IsValidXmlName(*name)) {
+  // An ASCII run of name bytes is a valid name unless it starts with a digit, "." or "-".
+  const unsigned char first = byte(start);
+  const bool plain = seen < 0x80 && !(first >= '0' && first <= '9') && first != '.' && first != '-';
+  if (!plain && !IsValidXmlName(*name)) {
     return std::unexpected(Syntax(pos, "invalid XML name: " + std::string(*name)));
   }
   return true;
@@ -188,79 +217,132 @@ Result<bool> XmlPullReader::State::ReadQualifiedName(std::string* name_prefix,
   return true;
 }
 
-Result<void> XmlPullReader::State::DecodeReference(size_t amp, std::string* out, size_t* next) {
+int XmlPullReader::State::DecodeReference(size_t amp, char* out, size_t* next) const {
+  const size_t n = size();
   size_t j = amp + 1;
-  if (j >= size()) return std::unexpected(PastEnd());
+  if (j + 3 < n) {  // the common forms first
+    const char* r = data.data() + j;
+    if (r[1] == 't' && r[2] == ';' && (r[0] == 'l' || r[0] == 'g')) {
+      out[0] = r[0] == 'l' ? '<' : '>';
+      *next = j + 3;
+      return 1;
+    }
+    if (r[0] == 'a' && r[1] == 'm' && r[2] == 'p' && r[3] == ';') {
+      out[0] = '&';
+      *next = j + 4;
+      return 1;
+    }
+  }
+  if (j >= n) return -1;
   if (data[j] == '#') {
-    if (++j >= size()) return std::unexpected(PastEnd());
+    if (++j >= n) return -1;
     int base = 10;
     if (data[j] == 'x') {
       base = 16;
-      if (++j >= size()) return std::unexpected(PastEnd());
+      if (++j >= n) return -1;
     }
     const size_t digits = j;
     uint32_t value = 0;  // saturates just above the largest code point
-    for (int d; j < size() && (d = DigitValue(byte(j), base)) >= 0; ++j) {
+    for (int d; j < n && (d = DigitValue(byte(j), base)) >= 0; ++j) {
       value = value * static_cast<uint32_t>(base) + static_cast<uint32_t>(d);
       if (value > 0x110000) value = 0x110000;
     }
-    if (j >= size()) return std::unexpected(PastEnd());
-    if (data[j] != ';') {
-      out->append(data.substr(amp, j - amp));
-      *next = j;
-      return {};
+    if (j >= n) return -1;
+    if (data[j] == ';' && j > digits && value <= 0x10FFFF) {
+      *next = j + 1;
+      uint32_t c = value;
+      if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;
+      // A forbidden character is caught when the decoded text is checked.
+      if (c < 0x80) {
+        out[0] = static_cast<char>(c);
+        return 1;
+      }
+      if (c < 0x800) {
+        out[0] = static_cast<char>(0xC0 | (c >> 6));
+        out[1] = static_cast<char>(0x80 | (c & 0x3F));
+        return 2;
+      }
+      if (c < 0x10000) {
+        out[0] = static_cast<char>(0xE0 | (c >> 12));
+        out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out[2] = static_cast<char>(0x80 | (c & 0x3F));
+        return 3;
+      }
+      out[0] = static_cast<char>(0xF0 | (c >> 18));
+      out[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out[3] = static_cast<char>(0x80 | (c & 0x3F));
+      return 4;
     }
-    *next = j + 1;
-    if (j == digits || value > 0x10FFFF) {
-      out->append(data.substr(amp, j + 1 - amp));
-      return {};
-    }
-    int code_point = static_cast<int>(value);
-    if (code_point >= 0xD800 && code_point <= 0xDFFF) code_point = 0xFFFD;
-    AppendUtf8(out, code_point);  // a forbidden character is caught when the text is checked
-    return {};
-  }
-  const size_t name_start = j;
-  while (j < size() && Has(byte(j), kNameByte)) ++j;
-  if (j >= size()) return std::unexpected(PastEnd());
-  if (data[j] != ';') {
-    out->append(data.substr(amp, j - amp));
-    *next = j;
-    return {};
-  }
-  *next = j + 1;
-  if (const char c = PredefinedEntity(data.substr(name_start, j - name_start)); c != 0) {
-    out->push_back(c);
   } else {
-    out->append(data.substr(amp, j + 1 - amp));
+    const size_t name_start = j;
+    while (j < n && Has(byte(j), kNameByte)) ++j;
+    if (j >= n) return -1;
+    if (data[j] == ';') {
+      if (const char c = PredefinedEntity(data.substr(name_start, j - name_start)); c != 0) {
+        *next = j + 1;
+        out[0] = c;
+        return 1;
+      }
+    }
   }
-  return {};
+  // Kept as written, up to and including a ";" that ends it.
+  const size_t end = data[j] == ';' ? j + 1 : j;
+  std::memcpy(out, data.data() + amp, end - amp);
+  *next = end;
+  return static_cast<int>(end - amp);
 }
 
 Result<void> XmlPullReader::State::DecodeRun(size_t begin, size_t end, bool references,
                                              std::string* out) {
-  out->clear();
-  const unsigned char* s = reinterpret_cast<const unsigned char*>(data.data());
-  size_t i = begin;
-  while (i < end) {
-    size_t j = i;
-    if (references) {
-      while (j < end && !Has(s[j], kRunSpecial)) ++j;
-    } else {
-      const void* cr = std::memchr(s + i, '\r', end - i);
-      j = cr == nullptr ? end : static_cast<size_t>(static_cast<const unsigned char*>(cr) - s);
+  const char* s = data.data();
+  const bool has_cr = std::memchr(s + begin, '\r', end - begin) != nullptr;
+  bool ended_inside_reference = false;
+  // Decoding never makes the text longer, so the run's length is room enough, also for the
+  // eight-byte stores below: `written` never passes `i - begin`.
+  out->resize_and_overwrite(end - begin, [&](char* buffer, size_t) noexcept {
+    size_t written = 0;
+    size_t i = begin;
+    while (i < end) {
+      // Eight bytes at a time: stored whole, counted up to the first byte that needs work.
+      bool special_found = false;
+      while (i + 8 <= end) {
+        uint64_t word;
+        std::memcpy(&word, s + i, 8);
+        std::memcpy(buffer + written, &word, 8);
+        const uint64_t mask = (references ? ByteMask(word, '&') : 0) |
+                              (has_cr ? ByteMask(word, '\r') : 0);
+        if (mask == 0) {
+          i += 8;
+          written += 8;
+          continue;
+        }
+        const size_t k = FirstMarkedByte(mask, s + i, references);
+        i += k;
+        written += k;
+        special_found = true;
+        break;
+      }
+      if (!special_found) {
+        while (i < end && s[i] != '\r' && (!references || s[i] != '&')) buffer[written++] = s[i++];
+        if (i == end) break;
+      }
+      if (s[i] == '\r') {
+        buffer[written++] = '\n';
+        ++i;
+        if (i < end && s[i] == '\n') ++i;
+        continue;
+      }
+      const int length = DecodeReference(i, buffer + written, &i);
+      if (length < 0) {
+        ended_inside_reference = true;
+        break;
+      }
+      written += static_cast<size_t>(length);
     }
-    out->append(data.substr(i, j - i));
-    if (j >= end) break;
-    if (s[j] == '\r') {
-      out->push_back('\n');
-      i = j + 1;
-      if (i < end && s[i] == '\n') ++i;
-      continue;
-    }
-    auto decoded = DecodeReference(j, out, &i);
-    if (!decoded) return decoded;
-  }
+    return written;
+  });
+  if (ended_inside_reference) return std::unexpected(PastEnd());
   return {};
 }
 

@@ -1,11 +1,21 @@
+#include "feed/atom/atom.h"
 #include "feed/detect/detect.h"
+#include "feed/json/json_feed.h"
+#include "feed/rss/rss.h"
 
 namespace repowatch {
 
-// Placeholder until the feed readers are in: no document is recognised yet.
-FeedKind DetectFeedKind(std::string_view) { return FeedKind::kUnknown; }
-
-Result<std::vector<FeedEntry>> ReadFeed(const LoadedDocument&) {
+Result<std::vector<FeedEntry>> ReadFeed(const LoadedDocument& document) {
+  switch (DetectFeedKind(document.bytes)) {
+    case FeedKind::kAtom:
+      return ReadAtomEntries(document);
+    case FeedKind::kRSS:
+      return ReadRssFeed(document);
+    case FeedKind::kJSON:
+      return ReadJsonFeed(document);
+    case FeedKind::kUnknown:
+      break;
+  }
   return Fail("Failed to detect feed type");
 }
 

@@ -575,6 +575,61 @@ TEST(Reader, StreamErrorSurfacesPastTheLoadedBytes) {
   }
 }
 
+// ---- Damaged input ----
+
+// Reads every event; returns whether the read ended with end of document (false: failure).
+// Fails the test if the reader does not come to an end.
+bool ReadsToTheEnd(std::string_view document) {
+  XmlPullReader reader(document);
+  for (size_t events = 0; events <= document.size() + 2; ++events) {
+    auto event = reader.NextToken();
+    if (!event) return false;
+    if (*event == XmlEvent::kEndDocument) return true;
+    if (*event == XmlEvent::kStartTag && reader.depth() == 2 && reader.local() == "whole") {
+      if (!reader.ReadElementWhole()) return false;
+    }
+  }
+  ADD_FAILURE() << "no end: " << document;
+  return false;
+}
+
+const char kSample[] =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
+    "<!DOCTYPE r [<!ENTITY e \"v\"> <!-- c -->]>\n"
+    "<r xmlns=\"urn:d\" xmlns:p='urn:p' xml:base=\"http://h/d/\">"
+    "<p:a x=\"1 &amp; 2\" y='&#233;' z=u flag/>\r\n"
+    "<!-- note --><?pi data?>"
+    "<whole xml:base=\"w/\">t &lt; <b>x</b><![CDATA[<&>]]></whole>"
+    "<c>caf\xC3\xA9 &#x1F600; &nbsp; ]]</c>\n"
+    "</r>\n";
+
+TEST(Reader, EveryTruncationEnds) {
+  const std::string sample = kSample;
+  ASSERT_TRUE(ReadsToTheEnd(sample));
+  const size_t root_end = sample.rfind("</r>") + 4;
+  for (size_t length = 0; length < sample.size(); ++length) {
+    const std::string cut = sample.substr(0, length);
+    const bool ended = ReadsToTheEnd(cut);
+    // Cut inside the root, the read fails; after it, the document ends.
+    if (length > sample.find("<r ") && length < root_end) {
+      EXPECT_FALSE(ended) << length;
+    } else if (length >= root_end) {
+      EXPECT_TRUE(ended) << length;
+    }
+  }
+}
+
+TEST(Reader, EveryDamagedByteEnds) {
+  const std::string sample = kSample;
+  for (size_t at = 0; at < sample.size(); ++at) {
+    for (char damage : {'<', '>', '&', ']', '"', '/', '\r', '\0', '\xFF', ' '}) {
+      std::string damaged = sample;
+      damaged[at] = damage;
+      ReadsToTheEnd(damaged);
+    }
+  }
+}
+
 // ---- Deep nesting ----
 
 TEST(Reader, DeepNestingDoesNotExhaustTheStack) {

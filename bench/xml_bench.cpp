@@ -16,25 +16,29 @@ std::string MakeFeed(size_t target) {
       "<feed xmlns=\"http://www.w3.org/2005/Atom\" xmlns:media=\"http://search.yahoo.com/mrss/\" "
       "xml:lang=\"en-US\">\n"
       "  <id>tag:example.org,2008:/owner/repo/releases</id>\n"
-      "  <link type=\"text/html\" rel=\"alternate\" href=\"https://example.org/owner/repo/releases\"/>\n"
+      "  <link type=\"text/html\" rel=\"alternate\" "
+      "href=\"https://example.org/owner/repo/releases\"/>\n"
       "  <title>Release notes from repo</title>\n";
   for (int i = 0; feed.size() < target; ++i) {
     const std::string n = std::to_string(i);
     feed += "  <entry>\n    <id>tag:example.org,2008:Repository/1/v1." + n + "</id>\n";
     feed += "    <updated>2024-05-0" + std::to_string(i % 9 + 1) + "T10:20:30Z</updated>\n";
-    feed += "    <link rel=\"alternate\" type=\"text/html\" href=\"https://example.org/owner/repo/"
-            "releases/tag/v1." + n + "\"/>\n";
+    feed +=
+        "    <link rel=\"alternate\" type=\"text/html\" href=\"https://example.org/owner/repo/"
+        "releases/tag/v1." +
+        n + "\"/>\n";
     feed += "    <title>v1." + n + " \xE2\x80\x94 caf\xC3\xA9 release</title>\n";
     feed += "    <content type=\"html\">&lt;h2&gt;What&#39;s changed&lt;/h2&gt;\n&lt;ul&gt;\n";
     for (int j = 0; j < 8; ++j) {
       feed += "&lt;li&gt;Fix the parser for input of kind " + std::to_string(j) +
               " &amp;amp; add tests by &lt;a href=&quot;https://example.org/u&quot;&gt;@user"
-              "&lt;/a&gt; in &lt;a href=&quot;https://example.org/pull/" + n +
-              "&quot;&gt;#" + n + "&lt;/a&gt;&lt;/li&gt;\n";
+              "&lt;/a&gt; in &lt;a href=&quot;https://example.org/pull/" +
+              n + "&quot;&gt;#" + n + "&lt;/a&gt;&lt;/li&gt;\n";
     }
-    feed += "&lt;/ul&gt;\n&lt;p&gt;Plain paragraph text that runs on for a while without any "
-            "markup at all, as release notes often do, describing the changes in some detail."
-            "&lt;/p&gt;</content>\n";
+    feed +=
+        "&lt;/ul&gt;\n&lt;p&gt;Plain paragraph text that runs on for a while without any "
+        "markup at all, as release notes often do, describing the changes in some detail."
+        "&lt;/p&gt;</content>\n";
     feed += "    <author>\n      <name>someone</name>\n    </author>\n";
     feed += "    <media:thumbnail height=\"30\" width=\"30\" url=\"https://example.org/a.png\"/>\n";
     feed += "  </entry>\n";

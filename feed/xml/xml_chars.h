@@ -28,7 +28,6 @@ bool ValidateXmlText(std::string_view text, std::string* message);
 // "U+" and the code point in at least four upper-case hexadecimal digits.
 std::string CodePointName(int code_point);
 
-
 // ASCII case-insensitive equality.
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
 

@@ -24,14 +24,22 @@ bool NameMatches(std::string_view expected, std::string_view actual) {
 
 const char* XmlEventName(XmlEvent event) {
   switch (event) {
-    case XmlEvent::kStartDocument: return "StartDocument";
-    case XmlEvent::kEndDocument: return "EndDocument";
-    case XmlEvent::kStartTag: return "StartTag";
-    case XmlEvent::kEndTag: return "EndTag";
-    case XmlEvent::kText: return "Text";
-    case XmlEvent::kComment: return "Comment";
-    case XmlEvent::kProcessingInstruction: return "ProcessingInstruction";
-    case XmlEvent::kDirective: return "Directive";
+    case XmlEvent::kStartDocument:
+      return "StartDocument";
+    case XmlEvent::kEndDocument:
+      return "EndDocument";
+    case XmlEvent::kStartTag:
+      return "StartTag";
+    case XmlEvent::kEndTag:
+      return "EndTag";
+    case XmlEvent::kText:
+      return "Text";
+    case XmlEvent::kComment:
+      return "Comment";
+    case XmlEvent::kProcessingInstruction:
+      return "ProcessingInstruction";
+    case XmlEvent::kDirective:
+      return "Directive";
   }
   return "Unknown";
 }
@@ -263,8 +271,8 @@ Result<void> XmlPullReader::Expect(XmlEvent expected, std::string_view expected_
   }
   return Fail("Expected Space:" + std::string(expected_space) +
               " Name:" + std::string(expected_local) + " Event:" + XmlEventName(expected) +
-              " but got Space:" + s.space + " Name:" + s.local + " Event:" +
-              XmlEventName(s.event) + " at offset: " + std::to_string(offset()));
+              " but got Space:" + s.space + " Name:" + s.local + " Event:" + XmlEventName(s.event) +
+              " at offset: " + std::to_string(offset()));
 }
 
 Result<std::string> XmlPullReader::ReadElementWhole() {

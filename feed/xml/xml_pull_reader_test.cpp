@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <optional>
+#include <ostream>
 #include <string>
 
 namespace repowatch {
@@ -38,13 +37,25 @@ std::string Trace(std::string_view document,
         }
         out += ">";
         break;
-      case XmlEvent::kEndTag: out += "</" + reader.local() + ">"; break;
-      case XmlEvent::kText: out += "T[" + reader.text() + "]"; break;
-      case XmlEvent::kComment: out += "C[" + reader.text() + "]"; break;
-      case XmlEvent::kProcessingInstruction: out += "P[" + reader.text() + "]"; break;
-      case XmlEvent::kDirective: out += "D[" + reader.text() + "]"; break;
-      case XmlEvent::kEndDocument: return out + ".";
-      case XmlEvent::kStartDocument: return out + "?";
+      case XmlEvent::kEndTag:
+        out += "</" + reader.local() + ">";
+        break;
+      case XmlEvent::kText:
+        out += "T[" + reader.text() + "]";
+        break;
+      case XmlEvent::kComment:
+        out += "C[" + reader.text() + "]";
+        break;
+      case XmlEvent::kProcessingInstruction:
+        out += "P[" + reader.text() + "]";
+        break;
+      case XmlEvent::kDirective:
+        out += "D[" + reader.text() + "]";
+        break;
+      case XmlEvent::kEndDocument:
+        return out + ".";
+      case XmlEvent::kStartDocument:
+        return out + "?";
     }
   }
 }
@@ -78,8 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
         TraceCase{"comment_instruction_directive",
                   "<!DOCTYPE a SYSTEM \"x>y\"><?pi  some data ?><a><!----><!-- c --></a>",
                   "D[DOCTYPE a SYSTEM \"x>y\"]P[pi some data ]<a>C[]C[ c ]</a>."},
-        TraceCase{"directive_nesting_and_comment",
-                  "<!DOCTYPE a [<!ELEMENT a ANY> <!-- > -->]><a/>",
+        TraceCase{"directive_nesting_and_comment", "<!DOCTYPE a [<!ELEMENT a ANY> <!-- > -->]><a/>",
                   "D[DOCTYPE a [<!ELEMENT a ANY>  ]]<a></a>."},
         TraceCase{"line_ends", "<a b='1\r\n2\r3'>x\r\ny\rz\n<![CDATA[\r\r\n]]></a>",
                   "<a b=1\n2\n3>T[x\ny\nz\n]T[\n\n]</a>."},
@@ -159,7 +169,8 @@ INSTANTIATE_TEST_SUITE_P(
                   kPrefix + "1: illegal character code U+000B"},
         ErrorCase{"cdata_end_in_text", "<a>x]]>y</a>",
                   kPrefix + "1: unescaped ]]> not in CDATA section"},
-        ErrorCase{"eof_in_cdata", "<a>\n<![CDATA[x\n", kPrefix + "3: unexpected EOF in CDATA section"},
+        ErrorCase{"eof_in_cdata", "<a>\n<![CDATA[x\n",
+                  kPrefix + "3: unexpected EOF in CDATA section"},
         ErrorCase{"bad_cdata_opening", "<a><![CDAT[x]]></a>", kPrefix + "1: invalid <![ sequence"},
         ErrorCase{"lt_in_quoted_value", "<a b='<'/>",
                   kPrefix + "1: unescaped < inside quoted string"},
@@ -292,6 +303,11 @@ TEST(Reader, FindRoot) {
     ASSERT_FALSE(found) << document;
     EXPECT_EQ(found.error().message, "Failed to find root node before document end.");
   }
+  XmlPullReader unknown_charset("<?xml version='1.0' encoding='bogus'?><feed/>");
+  auto charset = unknown_charset.FindRoot();
+  ASSERT_FALSE(charset);
+  EXPECT_EQ(charset.error().message,
+            "xml: opening charset \"bogus\": unsupported charset: \"bogus\"");
   XmlPullReader broken("<1x/>");
   auto found = broken.FindRoot();
   ASSERT_FALSE(found);
@@ -379,8 +395,7 @@ INSTANTIATE_TEST_SUITE_P(
         WholeCase{"markup_as_written",
                   "<r><a x='1'>t &amp; <b c='&lt;'>c</b><!--c--><![CDATA[<&>]]>\r\n&nbsp;"
                   "<?p?></a><n/></r>",
-                  "t &amp; <b c='&lt;'>c</b><!--c--><![CDATA[<&>]]>\r\n&nbsp;<?p?>",
-                  "<n></n></r>"},
+                  "t &amp; <b c='&lt;'>c</b><!--c--><![CDATA[<&>]]>\r\n&nbsp;<?p?>", "<n></n></r>"},
         WholeCase{"self_closing", "<r><a/><n/></r>", "", "<n></n></r>"},
         WholeCase{"empty", "<r><a></a></r>", "", "</r>"},
         WholeCase{"nested_same_name", "<r><a><a>x</a></a></r>", "<a>x</a>", "</r>"},
@@ -466,7 +481,8 @@ TEST(Reader, BaseStackFollowsElements) {
     auto event = reader.NextToken();
     ASSERT_TRUE(event) << event.error().message;
     if (*event == XmlEvent::kEndDocument) break;
-    trace += (*event == XmlEvent::kEndTag ? "/" : "") + reader.local() + "=" + BaseText(reader) + " ";
+    trace +=
+        (*event == XmlEvent::kEndTag ? "/" : "") + reader.local() + "=" + BaseText(reader) + " ";
   }
   EXPECT_EQ(trace,
             "r=http://h/d/ a=http://h/d/sub/ b=http://h/d/sub/ /b=http://h/d/sub/ "
@@ -531,10 +547,12 @@ INSTANTIATE_TEST_SUITE_P(
         EncodingCase{"declaration_inside_root",
                      "<a>\xC3\xA9<?xml version='1.0' encoding='windows-1252'?>\xE9</a>",
                      "<a>T[\xC3\xA9]P[xml version='1.0' encoding='windows-1252']T[\xC3\xA9]</a>."},
-        EncodingCase{"replacement_encoding",
-                     "<a><?xml version='1.0' encoding='iso-2022-kr'?>x</a>",
+        EncodingCase{"replacement_encoding", "<a><?xml version='1.0' encoding='iso-2022-kr'?>x</a>",
                      "<a>P[xml version='1.0' encoding='iso-2022-kr']T[\xEF\xBF\xBD]!XML syntax "
                      "error on line 1: unexpected EOF"},
+        EncodingCase{"shift_jis_in_any_case",
+                     "<?xml version='1.0' encoding='SHIFT_jis'?><a>\x82\xA0</a>",
+                     "P[xml version='1.0' encoding='SHIFT_jis']<a>T[\xE3\x81\x82]</a>."},
         EncodingCase{"other_targets_not_examined", "<?xml-stylesheet encoding='x'?><a/>",
                      "P[xml-stylesheet encoding='x']<a></a>."}),
     CaseName<EncodingCase>);

@@ -198,7 +198,7 @@ Result<bool> XmlPullReader::State::ReadName(std::string_view* name) {
 }
 
 Result<bool> XmlPullReader::State::ReadQualifiedName(std::string* name_prefix,
-                                                      std::string* name_local) {
+                                                     std::string* name_local) {
   std::string_view name;
   auto found = ReadName(&name);
   if (!found) return std::unexpected(found.error());
@@ -310,8 +310,8 @@ Result<void> XmlPullReader::State::DecodeRun(size_t begin, size_t end, bool refe
         uint64_t word;
         std::memcpy(&word, s + i, 8);
         std::memcpy(buffer + written, &word, 8);
-        const uint64_t mask = (references ? ByteMask(word, '&') : 0) |
-                              (has_cr ? ByteMask(word, '\r') : 0);
+        const uint64_t mask =
+            (references ? ByteMask(word, '&') : 0) | (has_cr ? ByteMask(word, '\r') : 0);
         if (mask == 0) {
           i += 8;
           written += 8;
@@ -349,7 +349,8 @@ Result<void> XmlPullReader::State::DecodeRun(size_t begin, size_t end, bool refe
 Result<Raw> XmlPullReader::State::ReadText() {
   const size_t start = pos;
   const void* lt = std::memchr(data.data() + pos, '<', size() - pos);
-  const size_t end = lt == nullptr ? size() : static_cast<size_t>(static_cast<const char*>(lt) - data.data());
+  const size_t end =
+      lt == nullptr ? size() : static_cast<size_t>(static_cast<const char*>(lt) - data.data());
   for (size_t p = start; p < end; ++p) {
     const void* bracket = std::memchr(data.data() + p, ']', end - p);
     if (bracket == nullptr) break;
@@ -386,7 +387,8 @@ Result<Raw> XmlPullReader::State::ReadCdata() {
 Result<void> XmlPullReader::State::ReadQuotedValue(char quote, std::string* out) {
   const size_t start = pos;
   const void* q = std::memchr(data.data() + pos, quote, size() - pos);
-  const size_t limit = q == nullptr ? size() : static_cast<size_t>(static_cast<const char*>(q) - data.data());
+  const size_t limit =
+      q == nullptr ? size() : static_cast<size_t>(static_cast<const char*>(q) - data.data());
   if (const void* lt = std::memchr(data.data() + pos, '<', limit - pos); lt != nullptr) {
     pos = static_cast<size_t>(static_cast<const char*>(lt) - data.data()) + 1;
     return std::unexpected(Syntax(pos, "unescaped < inside quoted string"));
@@ -488,8 +490,7 @@ Result<Raw> XmlPullReader::State::ReadProcessingInstruction() {
 Result<void> XmlPullReader::State::ExamineDeclaration(std::string_view content) {
   const std::string_view version = PseudoAttribute(content, "version");
   if (!version.empty() && version != "1.0") {
-    return Fail("xml: unsupported version " + Quote(version) +
-                "; only version 1.0 is supported");
+    return Fail("xml: unsupported version " + Quote(version) + "; only version 1.0 is supported");
   }
   const std::string_view label = PseudoAttribute(content, "encoding");
   if (label.empty() || EqualsIgnoringAsciiCase(label, "utf-8")) return {};

@@ -58,15 +58,18 @@ class XmlPullReader {
   // regard to case ("*" matches anything); else fails with the expectation message.
   Result<void> Expect(XmlEvent event, std::string_view space, std::string_view local) const;
   // From a start tag: consumes the element up to and including its end tag and returns its
-  // inner markup exactly as it stands (after any encoding switch). Afterwards the reader stands
-  // on an end-tag event with the element's name, and the element's scopes have ended.
+  // inner markup exactly as it stands (after any encoding switch), up to the "<" of the end
+  // tag that closes it (a stray end tag naming an outer element included). Afterwards the
+  // reader stands on an end-tag event with the element's name, and the element's scopes have
+  // ended.
   Result<std::string> ReadElementWhole();
 
   XmlEvent event() const;
   // Start tag: local name, namespace name and attributes; end tag: local name (namespace "").
   const std::string& local() const;
   const std::string& space() const;
-  // The prefix written in the current tag's name ("" when none).
+  // The prefix written in the current tag's name ("" when none); for an end tag, that of the
+  // start tag it closes.
   const std::string& written_prefix() const;
   const std::vector<XmlAttribute>& attributes() const;
   // The attributes of the current start tag, for callers that rewrite values in place.

@@ -14,8 +14,7 @@ namespace {
 enum : unsigned char {
   kNameByte = 1,      // continues a name
   kUnquotedByte = 2,  // may stand in an unquoted attribute value
-  kRunSpecial = 4,    // "&" or CR: needs work while decoding character data
-  kSpaceByte = 8,     // white space between the parts of a tag
+  kSpaceByte = 4,     // white space between the parts of a tag
 };
 
 struct ByteTable {
@@ -29,7 +28,6 @@ struct ByteTable {
         f |= kNameByte;
       }
       if (letter || digit || c == '_' || c == ':' || c == '-') f |= kUnquotedByte;
-      if (c == '&' || c == '\r') f |= kRunSpecial;
       if (c == ' ' || c == '\t' || c == '\n' || c == '\r') f |= kSpaceByte;
       flags[c] = f;
     }

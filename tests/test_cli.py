@@ -5,6 +5,8 @@ import subprocess
 import tempfile
 import unittest
 
+from harness import HttpServer, requires_tool, run_tool
+
 BIN = os.environ.get("REPOWATCH_BIN", "")
 
 HELP = (
@@ -95,6 +97,77 @@ class CommandLineTest(unittest.TestCase):
                 self.assertTrue(lines[0], out)
                 self.assertEqual(lines[1], prefix + lines[0])
                 self.assertEqual(os.listdir(out_dir), [])
+
+
+# Release notes longer than the console buffer, so the console is written while a report
+# file is open.
+LONG_NOTES = " ".join(["Second"] * 3000)
+
+RELEASES_FEED = """<?xml version="1.0" encoding="UTF-8"?>
+<feed xmlns="http://www.w3.org/2005/Atom">
+  <entry>
+    <title>v2.0</title>
+    <link rel="alternate" href="http://example.test/o/r/releases/tag/v2.0"/>
+    <updated>2024-01-15T10:30:00Z</updated>
+    <content type="text">%s</content>
+  </entry>
+  <entry>
+    <title>v1.0</title>
+    <link rel="alternate" href="http://example.test/o/r/releases/tag/v1.0"/>
+    <published>2024-01-15T23:30:00Z</published>
+  </entry>
+</feed>
+""" % LONG_NOTES
+
+RELEASE_BLOCKS = (
+    "发布版本：v2.0\n发布时间：2024-01-15 18:30:00\n发布说明：" + LONG_NOTES + "\n"
+    "版本链接：http://example.test/o/r/releases/tag/v2.0\n\n"
+    "发布版本：v1.0\n发布时间：2024-01-16 07:30:00\n发布说明：\n"
+    "版本链接：http://example.test/o/r/releases/tag/v1.0\n\n"
+)
+
+
+@requires_tool
+class RunSequenceOverLoopbackTest(unittest.TestCase):
+    """Whole runs against a release feed served on the loopback interface."""
+
+    def test_report_file_holds_only_blocks_when_stdout_is_closed(self):
+        with HttpServer() as server, tempfile.TemporaryDirectory() as work:
+            link = server.serve("/o/r/releases.atom", RELEASES_FEED)
+            done = subprocess.run(
+                [BIN, "-u", link, "-n", "5"],
+                cwd=work,
+                stdin=subprocess.DEVNULL,
+                stderr=subprocess.PIPE,
+                preexec_fn=lambda: os.close(1),
+                timeout=60,
+            )
+            self.assertEqual((done.returncode, done.stderr), (0, b""))
+            self.assertEqual(read(work, "releases.atom"), RELEASE_BLOCKS)
+
+    def test_commit_feed_failure_keeps_the_release_report(self):
+        with HttpServer() as server, tempfile.TemporaryDirectory() as work:
+            link = server.serve("/o/r/releases.atom", RELEASES_FEED)  # no commits.atom: 404
+            with open(os.path.join(work, "commits.atom"), "w") as old:
+                old.write("old")
+            repository = link[: -len("/releases.atom")] + "/"
+            status, out, err = run_tool(["-u", repository, "-all"], cwd=work)
+            out = out.decode("utf-8")
+            self.assertEqual((status, err), (0, b""))
+            first_block = RELEASE_BLOCKS[: RELEASE_BLOCKS.index("\n\n") + 2]
+            lines = out[len("=== 发布版本信息 ===\n" + first_block):].splitlines()
+            self.assertTrue(out.startswith("=== 发布版本信息 ===\n" + first_block), out)
+            self.assertEqual(len(lines), 2, out)
+            self.assertEqual(lines[1], "解析提交记录时出错: " + link + " " + lines[0])
+            self.assertEqual(read(work, "releases.atom"), first_block)
+            self.assertEqual(read(work, "commits.atom"), "old")
+            self.assertEqual([r.target for r in server.requests],
+                             ["/o/r/releases.atom", "/o/r/commits.atom"])
+
+
+def read(directory, name):
+    with open(os.path.join(directory, name), encoding="utf-8") as f:
+        return f.read()
 
 
 if __name__ == "__main__":

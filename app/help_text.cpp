@@ -2,7 +2,7 @@
 
 namespace repowatch {
 
-void PrintHelp(std::ostream& out) {
+void printHelp(std::ostream& out) {
   out << "使用说明：\n"
          "  -u    指定 GitHub 仓库链接（必填项）\n"
          "  -r    解析版本记录 releases.atom\n"

@@ -7,7 +7,7 @@
 namespace repowatch {
 
 // Writes the seven lines of the help text to `out`.
-void PrintHelp(std::ostream& out);
+void printHelp(std::ostream& out);
 
 }  // namespace repowatch
 

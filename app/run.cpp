@@ -33,17 +33,17 @@ bool RunReleasePass(const std::string& link, const Options& options, const Recor
                     OpenReportFiles* files, std::ostream& out) {
   Result<std::vector<Release>> releases = sources.releases(link, out);
   if (!releases) {
-    out << "解析发布版本时出错: " << link << " " << releases.error().message << "\n";
+    out << "解析发布版本时出错: " << LinkForDisplay(link) << " " << releases.error().message << "\n";
     return false;
   }
   out << "=== 发布版本信息 ===\n";
-  Result<ReportFile> file = OpenReportFile(options.directory, kReleaseFeedName);
+  Result<ReportFile> file = openReportFile(options.directory, kReleaseFeedName);
   if (!file) {
     out << "创建或清空发布版本文件时出错: " << file.error().message << "\n";
     return false;
   }
   files->release = std::move(*file);
-  Result<void> written = WriteReleaseBlocks(*releases, options.count, *files->release, out);
+  Result<void> written = writeReleaseBlocks(*releases, options.count, *files->release, out);
   if (!written) {
     out << "写入发布版本文件时出错: " << written.error().message << "\n";
     return false;
@@ -55,23 +55,23 @@ void RunCommitPass(const std::string& link, const Options& options, const Record
                    OpenReportFiles* files, std::ostream& out) {
   Result<std::vector<Commit>> commits = sources.commits(CommitLink(link), out);
   if (!commits) {
-    out << "解析提交记录时出错: " << link << " " << commits.error().message << "\n";
+    out << "解析提交记录时出错: " << LinkForDisplay(link) << " " << commits.error().message << "\n";
     return;
   }
   out << "=== 提交记录信息 ===\n";
-  Result<ReportFile> file = OpenReportFile(options.directory, kCommitFeedName);
+  Result<ReportFile> file = openReportFile(options.directory, kCommitFeedName);
   if (!file) {
     out << "创建或清空提交记录文件时出错: " << file.error().message << "\n";
     return;
   }
   files->commit = std::move(*file);
-  Result<void> written = WriteCommitBlocks(*commits, options.count, *files->commit, out);
+  Result<void> written = writeCommitBlocks(*commits, options.count, *files->commit, out);
   if (!written) out << "写入提交记录文件时出错: " << written.error().message << "\n";
 }
 
 }  // namespace
 
-std::string CompleteLink(std::string_view link, bool releases_or_all, bool commits) {
+std::string completeLink(std::string_view link, bool releases_or_all, bool commits) {
   if (link.ends_with("/releases.atom") || link.ends_with("/commits.atom")) return std::string(link);
   std::string_view suffix;
   if (releases_or_all) {
@@ -87,6 +87,23 @@ std::string CompleteLink(std::string_view link, bool releases_or_all, bool commi
   return completed;
 }
 
+std::string LinkForDisplay(std::string_view link) {
+  const size_t scheme_end = link.find("://");
+  if (scheme_end == std::string_view::npos) return std::string(link);
+  const size_t authority_start = scheme_end + 3;
+  size_t authority_end = link.find_first_of("/?#", authority_start);
+  if (authority_end == std::string_view::npos) authority_end = link.size();
+  const std::string_view authority = link.substr(authority_start, authority_end - authority_start);
+  const size_t at = authority.rfind('@');
+  if (at == std::string_view::npos) return std::string(link);
+  const size_t colon = authority.find(':');
+  if (colon == std::string_view::npos || colon > at) return std::string(link);
+  std::string shown(link.substr(0, authority_start + colon + 1));
+  shown += "***";
+  shown += link.substr(authority_start + at);
+  return shown;
+}
+
 std::string CommitLink(std::string_view link) {
   std::string commit_link(link);
   const size_t at = commit_link.find(kReleaseFeedName);
@@ -96,13 +113,13 @@ std::string CommitLink(std::string_view link) {
 
 void Run(Options options, const RecordSources& sources, std::ostream& out) {
   if (options.link.empty()) {
-    PrintHelp(out);
+    printHelp(out);
     return;
   }
   if (!options.releases && !options.commits && !options.all) options.releases = true;
   const bool release_pass = options.releases || options.all;
   const bool commit_pass = options.commits || options.all;
-  const std::string link = CompleteLink(options.link, release_pass, options.commits);
+  const std::string link = completeLink(options.link, release_pass, options.commits);
 
   OpenReportFiles files;
   if (release_pass && !RunReleasePass(link, options, sources, &files, out)) return;

@@ -26,10 +26,14 @@ struct RecordSources {
 // Completes a repository link to a feed link. A link ending in "/releases.atom" or
 // "/commits.atom" is kept; otherwise one trailing "/" is dropped and "/releases.atom" is
 // appended when `releases_or_all`, else "/commits.atom" when `commits`, else it is kept.
-std::string CompleteLink(std::string_view link, bool releases_or_all, bool commits);
+std::string completeLink(std::string_view link, bool releases_or_all, bool commits);
 
 // The commit feed link: `link` with its first "releases.atom" replaced by "commits.atom".
 std::string CommitLink(std::string_view link);
+
+// `link` as shown in the failure lines: a password in its user information is written as
+// "***" (scheme://user:***@host...); any other link is shown as given.
+std::string LinkForDisplay(std::string_view link);
 
 // Runs the tool on parsed options, printing on `out`. An empty link prints the help text.
 // Otherwise the mode defaults to -r, the link is completed, and the release and commit

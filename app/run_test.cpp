@@ -36,7 +36,23 @@ TEST(CompleteLinkTest, Cases) {
       {"L/Releases.atom", true, false, "L/Releases.atom/releases.atom"},
       {"/", true, false, "/releases.atom"},
   };
-  for (const Case& c : cases) EXPECT_EQ(CompleteLink(c.link, c.releases_or_all, c.commits), c.want) << c.link;
+  for (const Case& c : cases) EXPECT_EQ(completeLink(c.link, c.releases_or_all, c.commits), c.want) << c.link;
+}
+
+TEST(LinkForDisplayTest, HidesThePassword) {
+  struct Case {
+    const char* link;
+    const char* want;
+  } cases[] = {
+      {"https://user:secret@github.com/o/r/releases.atom", "https://user:***@github.com/o/r/releases.atom"},
+      {"https://user:p@ss:w@h/o", "https://user:***@h/o"},
+      {"https://user:@h/o", "https://user:***@h/o"},
+      {"https://user@h/o", "https://user@h/o"},
+      {"https://h/o@x:y", "https://h/o@x:y"},
+      {"https://h:8443/o", "https://h:8443/o"},
+      {"host/owner/name", "host/owner/name"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(LinkForDisplay(c.link), c.want) << c.link;
 }
 
 TEST(CommitLinkTest, ReplacesTheFirstReleasesAtom) {
@@ -140,7 +156,7 @@ TEST_F(RunTest, EmptyLinkPrintsHelpAndFetchesNothing) {
   options_.link = "";
   options_.all = true;
   std::ostringstream help;
-  PrintHelp(help);
+  printHelp(help);
   EXPECT_EQ(RunAndCapture(), help.str());
   EXPECT_TRUE(requested_.empty());
   EXPECT_FALSE(Exists("releases.atom"));

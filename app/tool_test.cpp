@@ -30,7 +30,7 @@ Outcome RunWith(std::vector<std::string> arguments) {
 TEST(RunToolTest, ExitStatusesAndStreams) {
   const std::string listing = UsageListing("bin/repowatch");
   std::ostringstream help;
-  PrintHelp(help);
+  printHelp(help);
 
   Outcome no_arguments = RunWith({"bin/repowatch"});
   EXPECT_EQ(no_arguments.status, 0);

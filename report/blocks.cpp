@@ -49,7 +49,7 @@ std::string CommitBlock(const Commit& commit) {
   return block;
 }
 
-Result<void> WriteReleaseBlocks(const std::vector<Release>& releases, int32_t count, ReportFile& file,
+Result<void> writeReleaseBlocks(const std::vector<Release>& releases, int32_t count, ReportFile& file,
                                 std::ostream& out) {
   const size_t n = BlocksToWrite(count, releases.size());
   for (size_t i = 0; i < n; ++i) {
@@ -59,7 +59,7 @@ Result<void> WriteReleaseBlocks(const std::vector<Release>& releases, int32_t co
   return {};
 }
 
-Result<void> WriteCommitBlocks(const std::vector<Commit>& commits, int32_t count, ReportFile& file,
+Result<void> writeCommitBlocks(const std::vector<Commit>& commits, int32_t count, ReportFile& file,
                                std::ostream& out) {
   const size_t n = BlocksToWrite(count, commits.size());
   for (size_t i = 0; i < n; ++i) {

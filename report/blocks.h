@@ -22,11 +22,11 @@ std::string CommitBlock(const Commit& commit);
 // For the first `count` releases (all of them if fewer; none if count <= 0): prints the block
 // on `out`, ignoring print failures, then writes it whole to `file`. Stops at the first failed
 // write and returns its error; the blocks before it stay written.
-Result<void> WriteReleaseBlocks(const std::vector<Release>& releases, int32_t count, ReportFile& file,
+Result<void> writeReleaseBlocks(const std::vector<Release>& releases, int32_t count, ReportFile& file,
                                 std::ostream& out);
 
-// The same as WriteReleaseBlocks for commit blocks.
-Result<void> WriteCommitBlocks(const std::vector<Commit>& commits, int32_t count, ReportFile& file,
+// The same as writeReleaseBlocks for commit blocks.
+Result<void> writeCommitBlocks(const std::vector<Commit>& commits, int32_t count, ReportFile& file,
                                std::ostream& out);
 
 }  // namespace repowatch

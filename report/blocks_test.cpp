@@ -44,10 +44,10 @@ TEST(WriteBlocksTest, WritesTheFirstCountRecordsToConsoleAndFile) {
     std::string want;
     for (size_t i = 0; i < c.want_blocks; ++i) want += ReleaseBlock(releases[i]);
 
-    Result<ReportFile> file = OpenReportFile(dir, "releases.atom");
+    Result<ReportFile> file = openReportFile(dir, "releases.atom");
     ASSERT_TRUE(file.has_value());
     std::ostringstream out;
-    ASSERT_TRUE(WriteReleaseBlocks(releases, c.count, *file, out).has_value());
+    ASSERT_TRUE(writeReleaseBlocks(releases, c.count, *file, out).has_value());
     file->Close();
     EXPECT_EQ(out.str(), want) << c.count << " of " << c.records;
     EXPECT_EQ(ReadWholeFile(dir + "/releases.atom"), want) << c.count << " of " << c.records;
@@ -59,11 +59,11 @@ TEST(WriteBlocksTest, FailedWriteStopsAfterPrintingTheFailedBlock) {
   ASSERT_FALSE(temp.path().empty());
   const std::string& dir = temp.path();
   ASSERT_EQ(::symlink("/dev/full", (dir + "/commits.atom").c_str()), 0);
-  Result<ReportFile> file = OpenReportFile(dir, "commits.atom");
+  Result<ReportFile> file = openReportFile(dir, "commits.atom");
   ASSERT_TRUE(file.has_value());
   std::vector<Commit> commits = {Commit{"a", "A", Instant{1, 0}}, Commit{"b", "B", Instant{2, 0}}};
   std::ostringstream out;
-  Result<void> written = WriteCommitBlocks(commits, 2, *file, out);
+  Result<void> written = writeCommitBlocks(commits, 2, *file, out);
   ASSERT_FALSE(written.has_value());
   EXPECT_EQ(written.error().message, "write " + dir + "/commits.atom: No space left on device");
   EXPECT_EQ(out.str(), CommitBlock(commits[0]));
@@ -73,12 +73,12 @@ TEST(WriteBlocksTest, ConsoleFailureDoesNotStopTheFile) {
   TempDir temp;
   ASSERT_FALSE(temp.path().empty());
   const std::string& dir = temp.path();
-  Result<ReportFile> file = OpenReportFile(dir, "commits.atom");
+  Result<ReportFile> file = openReportFile(dir, "commits.atom");
   ASSERT_TRUE(file.has_value());
   std::vector<Commit> commits = {Commit{"a", "A", Instant{1, 0}}, Commit{"b", "B", Instant{2, 0}}};
   std::ostringstream out;
   out.setstate(std::ios::badbit);
-  ASSERT_TRUE(WriteCommitBlocks(commits, 2, *file, out).has_value());
+  ASSERT_TRUE(writeCommitBlocks(commits, 2, *file, out).has_value());
   file->Close();
   EXPECT_EQ(ReadWholeFile(dir + "/commits.atom"), CommitBlock(commits[0]) + CommitBlock(commits[1]));
 }

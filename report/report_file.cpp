@@ -55,7 +55,7 @@ std::string ReportFilePath(std::string_view directory, std::string_view name) {
   return CleanPath(joined);
 }
 
-Result<ReportFile> OpenReportFile(std::string_view directory, std::string_view name) {
+Result<ReportFile> openReportFile(std::string_view directory, std::string_view name) {
   std::string path = ReportFilePath(directory, name);
   int fd;
   do {

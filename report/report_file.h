@@ -43,7 +43,7 @@ std::string ReportFilePath(std::string_view directory, std::string_view name);
 // Opens ReportFilePath(directory, name) for reading and writing, creating it (mode 0666
 // reduced by the umask) or emptying it. Never creates a directory. Fails with
 // "open <path>: <system description>".
-Result<ReportFile> OpenReportFile(std::string_view directory, std::string_view name);
+Result<ReportFile> openReportFile(std::string_view directory, std::string_view name);
 
 }  // namespace repowatch
 

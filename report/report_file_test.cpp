@@ -23,7 +23,7 @@ TEST(OpenReportFileTest, CreatesWithUmaskAppliedAndEmptiesOldContent) {
   const std::string& dir = temp.path();
   const std::string path = dir + "/releases.atom";
   const mode_t old_mask = ::umask(027);
-  Result<ReportFile> created = OpenReportFile(dir + "/", "releases.atom");
+  Result<ReportFile> created = openReportFile(dir + "/", "releases.atom");
   ::umask(old_mask);
   ASSERT_TRUE(created.has_value()) << created.error().message;
   EXPECT_EQ(created->path(), path);
@@ -34,7 +34,7 @@ TEST(OpenReportFileTest, CreatesWithUmaskAppliedAndEmptiesOldContent) {
   created->Close();
   EXPECT_EQ(ReadWholeFile(path), "block one\n");
 
-  Result<ReportFile> reopened = OpenReportFile(dir, "releases.atom");
+  Result<ReportFile> reopened = openReportFile(dir, "releases.atom");
   ASSERT_TRUE(reopened.has_value());
   reopened->Close();
   EXPECT_EQ(ReadWholeFile(path), "");
@@ -45,13 +45,13 @@ TEST(OpenReportFileTest, FailuresNameTheCleanedPath) {
   ASSERT_FALSE(temp.path().empty());
   const std::string& dir = temp.path();
 
-  Result<ReportFile> missing = OpenReportFile(dir + "//missing/./", "commits.atom");
+  Result<ReportFile> missing = openReportFile(dir + "//missing/./", "commits.atom");
   ASSERT_FALSE(missing.has_value());
   EXPECT_EQ(missing.error().message, "open " + dir + "/missing/commits.atom: No such file or directory");
   EXPECT_FALSE(Exists(dir + "/missing"));
 
   ASSERT_EQ(::mkdir((dir + "/commits.atom").c_str(), 0755), 0);
-  Result<ReportFile> directory = OpenReportFile(dir, "commits.atom");
+  Result<ReportFile> directory = openReportFile(dir, "commits.atom");
   ASSERT_FALSE(directory.has_value());
   EXPECT_EQ(directory.error().message, "open " + dir + "/commits.atom: Is a directory");
 }
@@ -61,7 +61,7 @@ TEST(ReportFileTest, WriteFailureNamesThePath) {
   ASSERT_FALSE(temp.path().empty());
   const std::string& dir = temp.path();
   ASSERT_EQ(::symlink("/dev/full", (dir + "/releases.atom").c_str()), 0);
-  Result<ReportFile> file = OpenReportFile(dir, "releases.atom");
+  Result<ReportFile> file = openReportFile(dir, "releases.atom");
   ASSERT_TRUE(file.has_value()) << file.error().message;
   Result<void> written = file->Write("x");
   ASSERT_FALSE(written.has_value());
@@ -72,7 +72,7 @@ TEST(ReportFileTest, MovedFileKeepsItsDescriptor) {
   TempDir temp;
   ASSERT_FALSE(temp.path().empty());
   const std::string& dir = temp.path();
-  Result<ReportFile> file = OpenReportFile(dir, "commits.atom");
+  Result<ReportFile> file = openReportFile(dir, "commits.atom");
   ASSERT_TRUE(file.has_value());
   ReportFile moved = std::move(*file);
   EXPECT_FALSE(file->is_open());

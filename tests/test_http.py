@@ -149,10 +149,12 @@ class HttpTest(unittest.TestCase):
         port = harness.unused_port()
         link = "http://user:secret@127.0.0.1:%d%s" % (port, FEED_PATH)
         out, _ = fetch(link)
-        error = out.splitlines()[0]
+        error, failure_line = out.splitlines()[:2]
         self.assertTrue(error.startswith(
             'Get "http://user:***@127.0.0.1:%d/o/r/releases.atom": ' % port), error)
-        self.assertNotIn("secret", error)
+        self.assertEqual(failure_line, "解析发布版本时出错: http://user:***@127.0.0.1:%d%s %s"
+                         % (port, FEED_PATH, error))
+        self.assertNotIn("secret", out)
 
     def test_ten_requests_then_stop_with_the_last_location(self):
         with HttpServer() as server:

@@ -45,7 +45,10 @@ else
   default_cache=${XDG_CACHE_HOME:-$HOME/.cache}/repowatch-cross
 fi
 cache=${REPOWATCH_CROSS_CACHE:-$default_cache}/mipsel
+# The static check needs more development packages; it keeps a root of its own so that the
+# two variants do not unpack over each other.
 sysroot=$cache/root
+[[ $static -eq 0 ]] || sysroot=$cache/root-static
 started=$SECONDS
 
 step() { echo "cross.sh: $*" >&2; }
@@ -156,7 +159,41 @@ cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/$triplet.cmake" \
   -DREPOWATCH_MIPSEL_SYSROOT="$sysroot" -DCMAKE_BUILD_TYPE=Release -DREPOWATCH_WERROR=ON \
   -DREPOWATCH_TESTS=ON -DREPOWATCH_BENCH=OFF >/dev/null
 cmake --build "$build" -j"$jobs"
-"$triplet-strip" -o "$build/repowatch.stripped" "$build/repowatch"
+
+# --- Bundle: the tool with its shared libraries and the loader ---------------------------
+# A router rarely has Debian's libraries, and a fully static binary cannot be linked from
+# Debian's packages (see --static). The bundle carries the stripped tool, every shared
+# library it needs (resolved through the DT_NEEDED entries) and the target's loader, and a
+# shell script that starts the tool through that loader with those libraries.
+bundle_parent=$build/bundle
+bundle=$bundle_parent/repowatch
+rm -rf "$bundle_parent"
+mkdir -p "$bundle/lib"
+"$triplet-strip" -o "$bundle/lib/repowatch" "$build/repowatch"
+pending=("$bundle/lib/repowatch")
+while [[ ${#pending[@]} -gt 0 ]]; do
+  file=${pending[0]}
+  pending=("${pending[@]:1}")
+  for needed in $("$triplet-readelf" -d "$file" | awk '/\(NEEDED\)/ { gsub(/[][]/, "", $5); print $5 }'); do
+    [[ -e "$bundle/lib/$needed" ]] && continue
+    source_file=
+    for dir in "$sysroot/lib/$triplet" "$sysroot/usr/lib/$triplet"; do
+      [[ -e "$dir/$needed" ]] && { source_file=$dir/$needed; break; }
+    done
+    [[ -n "$source_file" ]] || die "$needed, needed by ${file##*/}, is not in $sysroot"
+    cp -L "$source_file" "$bundle/lib/$needed"
+    pending+=("$bundle/lib/$needed")
+  done
+done
+cp -L "$sysroot/lib/ld.so.1" "$bundle/lib/ld.so.1"
+cat >"$bundle/repowatch" <<'END_OF_SCRIPT'
+#!/bin/sh
+# Starts repowatch through the loader beside it, with the libraries beside it.
+dir=$(dirname "$0")
+exec "$dir/lib/ld.so.1" --library-path "$dir/lib" --argv0 "$0" "$dir/lib/repowatch" "$@"
+END_OF_SCRIPT
+chmod 755 "$bundle/repowatch"
+tar -C "$bundle_parent" -czf "$build/repowatch-mipsel.tar.gz" repowatch
 
 # --- 4. No floating point in the project's own code --------------------------------------
 # The object files of the project's libraries and of the tool; test programs, gtest and the
@@ -217,5 +254,31 @@ step "no floating point in ${#objects[@]} object files"
 # --- 5. Tests under emulation -------------------------------------------------------------
 step "running the tests under qemu"
 ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 1200
-step "done in $((SECONDS - started)) s; stripped tool: $build/repowatch.stripped" \
-  "($(stat -c %s "$build/repowatch.stripped") bytes)"
+
+# The black-box tests once more against the bundle, run by qemu without the root: the
+# loader and libraries of the bundle alone must serve.
+step "running the black-box tests against the bundle"
+launcher_dir=$build/bundle-launcher
+mkdir -p "$launcher_dir"
+cat >"$launcher_dir/launcher_config.h" <<END_OF_CONFIG
+#define EMULATOR_WORDS "$(command -v qemu-mipsel-static)", "$bundle/lib/ld.so.1", "--library-path", "$bundle/lib",
+#define ARGV0_OPTION "--argv0"
+#define PROGRAM "$bundle/lib/repowatch"
+END_OF_CONFIG
+cc -O2 -Wall -Wextra -I "$launcher_dir" -o "$launcher_dir/repowatch-bundled" cmake/emulator_launcher.c
+failed=()
+for script in tests/test_*.py; do
+  name=${script##*/}
+  if ! (cd tests && REPOWATCH_BIN=$launcher_dir/repowatch-bundled PYTHONDONTWRITEBYTECODE=1 \
+          python3 "$name" >"$launcher_dir/$name.log" 2>&1); then
+    failed+=("$name")
+    cat "$launcher_dir/$name.log" >&2
+  fi
+done
+[[ ${#failed[@]} -eq 0 ]] || die "black-box tests failed against the bundle: ${failed[*]}"
+step "the bundle passes the black-box tests"
+
+step "done in $((SECONDS - started)) s; $build/repowatch-mipsel.tar.gz:" \
+  "$(stat -c %s "$build/repowatch-mipsel.tar.gz") bytes; stripped tool" \
+  "$(stat -c %s "$bundle/lib/repowatch") bytes, with libraries and loader" \
+  "$(du -sb "$bundle" | cut -f1) bytes"

@@ -3,8 +3,8 @@
 #
 # Usage: ./cross.sh mipsel [--static]
 #   mipsel    32-bit little-endian MIPS Linux (o32, Debian's hard-float ABI): build-mipsel/
-#   --static  a fully static binary in build-mipsel-static/ (fails, naming the archives that
-#             Debian's packages lack, when it cannot be linked)
+#   --static  checks whether a fully static binary can be linked from Debian's packages;
+#             it cannot (see below), so this fails, naming the archives they lack
 #
 # Steps, each one skipped when already done:
 #   1. installs the cross compiler, binutils and qemu-user-static from Debian's archive,
@@ -12,10 +12,12 @@
 #   2. unpacks the target's libraries (Debian mipsel packages, resolved by apt with a status
 #      of its own) into a private root, so that the host's packages are never touched;
 #   3. configures build-mipsel with cmake/mipsel-linux-gnu.cmake and builds the tool and the
-#      unit tests (Release);
+#      unit tests (Release), then packs build-mipsel/repowatch-mipsel.tar.gz: the stripped
+#      tool with the shared libraries it needs, the target's loader and a start script;
 #   4. disassembles the project's own object files and fails on any floating-point
-#      instruction, naming the function: the target has no FPU;
-#   5. runs ctest: unit tests and the black-box tests, the tool under qemu.
+#      instruction or call, naming the function: the target has no FPU;
+#   5. runs ctest (unit tests and black-box tests, the tool under qemu), then the black-box
+#      tests once more against the bundle alone.
 #
 # Environment: REPOWATCH_CROSS_CACHE  where the package cache and the unpacked root live
 #              (default /var/cache/repowatch-cross as root, else ~/.cache/repowatch-cross);
@@ -144,10 +146,11 @@ if [[ $static -eq 1 ]]; then
   done
   if [[ ${#absent[@]} -gt 0 ]]; then
     die "a fully static mipsel build is impossible with Debian's packages: they ship no" \
-      "${absent[*]} (Debian's libcurl is built with GSS-API, whose Kerberos libraries" \
-      "exist only as shared objects, and libcctz-dev has no static archive; a static glibc" \
-      "would still load its NSS modules at run time for host name lookups). Build the" \
-      "dynamic binary with './cross.sh mipsel' and ship it with its libraries and loader."
+      "${absent[*]}. Debian's libcurl is built with GSS-API, and Kerberos (libkrb5-dev," \
+      "krb5-multidev) exists only as shared objects; libcctz-dev has no static archive." \
+      "(A static glibc would also need its own NSS modules at run time for any host lookup" \
+      "service in /etc/nsswitch.conf beyond files and dns.) Use './cross.sh mipsel': its" \
+      "build-mipsel/repowatch-mipsel.tar.gz carries the tool with its libraries and loader."
   fi
   die "every static archive is present, but a static link is not set up in this build"
 fi

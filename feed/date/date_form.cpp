@@ -213,6 +213,7 @@ constexpr TokenName kTokenNames[] = {
 }  // namespace
 
 size_t ZoneAbbreviationLength(std::string_view text) {
+  if (text.empty()) return 0;
   if (text.starts_with("UTC")) return 3;
   if (text.starts_with("ChST") || text.starts_with("MeST")) return 4;
   if (text.starts_with("GMT")) return 3 + SignedHoursLength(text.substr(3));

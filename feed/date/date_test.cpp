@@ -136,6 +136,7 @@ TEST_F(ParseFeedDateTest, UnreadableTextIsRefusedWithTheTextAsPassed) {
            "Mon, 15 Jan 2024 08:30:00 +2500",  // offset above 24 hours
            "Mon, 15 Jan 2024 08:30:00 ABCDEF", // not an abbreviation
            "12024-01-15",                      // a year longer than four digits
+           "9472-01-55 08:30:00",              // a zone field met at the end of the text
            "2024-01-15T08:30:00Z trailing",
            "yesterday",
            "\xff\xfe",

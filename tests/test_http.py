@@ -108,6 +108,25 @@ class HttpTest(unittest.TestCase):
                 b"Accept-Encoding: gzip\r\n"
                 b"\r\n" % (server.port, server.port))
 
+    def test_fragment_of_the_link_reaches_neither_referer_nor_message(self):
+        with HttpServer() as server:
+            server.route("/old/releases.atom", harness.redirect("/gone/releases.atom"))
+            server.route("/gone/releases.atom", http_response(404))
+            link = server.url("/old/releases.atom#top")
+            out, _ = fetch(link)
+            self.assertEqual([r.target for r in server.requests],
+                             ["/old/releases.atom", "/gone/releases.atom"])
+            self.assertEqual(server.requests[1].header("Referer"),
+                             server.url("/old/releases.atom"))
+            self.assertFailure(out, link + "/releases.atom", "http error: 404 Not Found")
+            server.route("/bad/releases.atom", harness.redirect("http://[::1/x"))
+            link = server.url("/bad/releases.atom#top")
+            out, _ = fetch(link)
+            self.assertFailure(
+                out, link + "/releases.atom",
+                'Get "%s": failed to parse Location header "http://[::1/x": '
+                'parse "http://[::1/x": missing \']\' in host' % server.url("/bad/releases.atom"))
+
     def test_every_redirect_status_is_followed(self):
         for status in (301, 302, 303, 307, 308):
             with self.subTest(status=status), HttpServer() as server:

@@ -213,6 +213,10 @@ Result<LoadedDocument> FeedClient::Get(std::string_view link, std::string_view u
   Result<Url> parsed = ParseUrl(link);
   if (!parsed) return Fail(parsed.error().message);
   Url url = std::move(*parsed);
+  // The link's fragment is never sent: not in the request target, the Referer of a
+  // redirect, nor the address of a failure.
+  url.fragment.clear();
+  url.raw_fragment.clear();
   RemoveEmptyPort(&url);
   std::optional<std::string> referer;
 

@@ -24,14 +24,6 @@ struct EntryRecord {
   std::optional<Instant> updated;
 };
 
-// The value of the first attribute whose local name is exactly `name`, if any.
-const std::string* FindAttribute(const XmlPullReader& reader, std::string_view name) {
-  for (const XmlAttribute& attribute : reader.attributes()) {
-    if (attribute.local == name) return &attribute.value;
-  }
-  return nullptr;
-}
-
 // Reads a text construct holding a date; a date that does not parse leaves `*instant` as it was.
 Result<void> ReadDate(XmlPullReader& reader, std::optional<Instant>* instant) {
   Result<std::string> text = DecodeTextConstruct(reader);
@@ -77,8 +69,8 @@ Result<void> ReadPerson(XmlPullReader& reader, std::string_view name) {
 
 Result<void> ReadLink(XmlPullReader& reader, EntryRecord* entry) {
   RW_RETURN_IF_ERROR(reader.Expect(XmlEvent::kStartTag, "*", "link"));
-  const std::string* href = FindAttribute(reader, "href");
-  const std::string* rel = FindAttribute(reader, "rel");
+  const std::string* href = FirstAttributeValue(reader, "href");
+  const std::string* rel = FirstAttributeValue(reader, "rel");
   std::string href_text = href ? *href : std::string();
   std::string rel_text = rel && !rel->empty() ? *rel : std::string("alternate");
   RW_RETURN_IF_ERROR(reader.SkipElement());

@@ -117,13 +117,8 @@ Result<FeedEntry> ReadItem(XmlPullReader& reader) {
       if (!text) return std::unexpected(std::move(text.error()));
       item.content = std::move(*text);
     } else if (child == "link") {
-      std::string href;
-      for (const XmlAttribute& attribute : reader.attributes()) {
-        if (attribute.local == "href") {
-          href = attribute.value;
-          break;
-        }
-      }
+      const std::string* href_attribute = FirstAttributeValue(reader, "href");
+      std::string href = href_attribute != nullptr ? *href_attribute : std::string();
       Result<std::string> text = DecodeElementText(reader);
       if (!text) return std::unexpected(std::move(text.error()));
       item.link = text->empty() ? std::move(href) : std::move(*text);

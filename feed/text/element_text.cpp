@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "feed/text/text.h"
-#include "feed/xml/xml_chars.h"
+#include "util/strings.h"
 
 namespace repowatch {
 

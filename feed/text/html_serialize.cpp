@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "feed/text/html_document.h"
+#include "util/strings.h"
 
 namespace repowatch {
 namespace {
@@ -29,10 +30,6 @@ bool IsVoidElement(const GumboElement& element, std::string_view name) {
 bool IsRawTextElement(const GumboElement& element, std::string_view name) {
   return element.tag_namespace == GUMBO_NAMESPACE_HTML &&
          IsOneOf(name, {"iframe", "noembed", "noframes", "plaintext", "script", "style", "xmp"});
-}
-
-void AppendLowerAscii(std::string_view text, std::string* out) {
-  for (char c : text) out->push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c);
 }
 
 bool ContainsIgnoringCase(std::string_view text, std::string_view lower_needle) {
@@ -159,7 +156,7 @@ std::string HtmlElementName(const GumboElement& element) {
   } else {
     GumboStringPiece written = element.original_tag;
     if (written.data != nullptr && written.length > 0) gumbo_tag_from_original_text(&written);
-    if (written.data != nullptr) AppendLowerAscii({written.data, written.length}, &name);
+    if (written.data != nullptr) name = LowerAscii({written.data, written.length});
   }
   if (element.tag_namespace == GUMBO_NAMESPACE_SVG) {
     GumboStringPiece piece = {name.data(), name.size()};

@@ -2,19 +2,14 @@
 #include <string_view>
 
 #include "feed/text/text.h"
+#include "util/strings.h"
 
 namespace repowatch {
 namespace {
 
 bool IsUrlAttribute(std::string_view local) {
-  if (local.size() < 3 || local.size() > 6) return false;
-  char lower[6];
-  for (size_t i = 0; i < local.size(); ++i) {
-    char c = local[i];
-    lower[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-  }
-  std::string_view name(lower, local.size());
-  return name == "href" || name == "src" || name == "scheme" || name == "uri";
+  return EqualsIgnoreCase(local, "href") || EqualsIgnoreCase(local, "src") ||
+         EqualsIgnoreCase(local, "scheme") || EqualsIgnoreCase(local, "uri");
 }
 
 }  // namespace

@@ -19,6 +19,10 @@ namespace repowatch {
 // "Failed to find NextTag before reaching the end of the document."
 Result<void> StepToNextTag(XmlPullReader& reader);
 
+// The value of the first attribute of the current start tag whose local name is exactly
+// `local` (any namespace), or nullptr when it has none.
+const std::string* FirstAttributeValue(const XmlPullReader& reader, std::string_view local);
+
 // From a start tag: reads the element whole and returns its text (trimmed; CDATA unwrapped or
 // references decoded). Used for every RSS text.
 Result<std::string> DecodeElementText(XmlPullReader& reader);

@@ -5,18 +5,10 @@
 
 #include "feed/text/base64.h"
 #include "feed/text/text.h"
-#include "feed/xml/xml_chars.h"
+#include "util/strings.h"
 
 namespace repowatch {
 namespace {
-
-std::string LowerAscii(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  }
-  return lower;
-}
 
 // The value of the last attribute with local name `local` (any namespace), lower-cased.
 std::string LastAttributeLower(const XmlPullReader& reader, std::string_view local) {

@@ -1,0 +1,16 @@
+// FirstAttributeValue: looking up an attribute of the current start tag by local name.
+#include <string>
+#include <string_view>
+
+#include "feed/text/text.h"
+
+namespace repowatch {
+
+const std::string* FirstAttributeValue(const XmlPullReader& reader, std::string_view local) {
+  for (const XmlAttribute& attribute : reader.attributes()) {
+    if (attribute.local == local) return &attribute.value;
+  }
+  return nullptr;
+}
+
+}  // namespace repowatch

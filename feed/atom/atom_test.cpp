@@ -97,6 +97,16 @@ TEST(AtomTest, PublishedFallsBackToUpdated) {
   }
 }
 
+TEST(AtomTest, ManyEntriesKeepDocumentOrder) {
+  std::string doc = kHead;
+  constexpr int kCount = 20000;
+  for (int i = 0; i < kCount; ++i) doc += "<entry><title>" + std::to_string(i) + "</title></entry>";
+  doc += "</feed>";
+  std::vector<FeedEntry> entries = ReadOk(doc);
+  ASSERT_EQ(entries.size(), static_cast<size_t>(kCount));
+  for (int i = 0; i < kCount; ++i) ASSERT_EQ(entries[i].title, std::to_string(i));
+}
+
 TEST(AtomTest, SummaryNeverStandsInForContent) {
   std::vector<FeedEntry> entries =
       ReadOk(std::string(kHead) + "<entry><summary>short</summary></entry></feed>");

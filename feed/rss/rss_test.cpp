@@ -99,6 +99,12 @@ TEST(RssTest, TitleContentAndLink) {
       {"<c:encoded xmlns:c=\"http://purl.org/rss/1.0/modules/content/\">body</c:encoded>", "",
        "body", ""},
       {"<encoded>no namespace</encoded><title>still read</title>", "still read", "", ""},
+      // An undeclared prefix stands as the namespace name, so this is prefix "rss".
+      {"<rss:encoded>undeclared</rss:encoded><title>t</title>", "t", "", ""},
+      {"<rdf:encoded xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">r</rdf:encoded>",
+       "", "", ""},
+      // Filed under the untrimmed namespace text, which is not the Dublin Core one.
+      {"<p:title xmlns:p=\" http://purl.org/dc/elements/1.1/ \">padded</p:title>", "", "", ""},
       {"<link href=\"http://a.example/\"/>", "", "", "http://a.example/"},
       {"<link href=\"http://a.example/\">http://b.example/</link>", "", "", "http://b.example/"},
       {"<link> relative/path </link>", "", "", "relative/path"},

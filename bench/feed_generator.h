@@ -107,9 +107,9 @@ inline void AppendRssItem(std::string* out, int64_t number) {
   *out += "      <guid isPermaLink=\"false\">tag:github.com,2008:Repository/123456789/v1." + n +
           "</guid>\n";
   *out += "      <pubDate>" + date + "</pubDate>\n      <dc:creator>someone</dc:creator>\n";
-  *out += "      <description>";
-  AppendXmlEscaped(out, ReleaseNotesHtml(number));
-  *out += "</description>\n    </item>\n";
+  *out += "      <description>Release v1." + n + " of owner/repo</description>\n";
+  *out += "      <content:encoded><![CDATA[" + ReleaseNotesHtml(number) +
+          "]]></content:encoded>\n    </item>\n";
 }
 
 inline void AppendJsonItem(std::string* out, int64_t number) {
@@ -151,7 +151,8 @@ inline std::string GenerateFeed(GeneratedKind kind, int64_t target_bytes) {
       break;
     case GeneratedKind::kRss:
       out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rss version=\"2.0\" "
-             "xmlns:dc=\"http://purl.org/dc/elements/1.1/\">\n  <channel>\n";
+             "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
+             "xmlns:content=\"http://purl.org/rss/1.0/modules/content/\">\n  <channel>\n";
       out += "    <title>Release notes from repo</title>\n    <link>https://github.com/owner/"
              "repo/releases</link>\n    <description>Releases of owner/repo</description>\n";
       for (int64_t n = 0; n == 0 || !big_enough(); ++n) AppendRssItem(&out, n);

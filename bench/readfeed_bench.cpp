@@ -1,5 +1,5 @@
 // Speed and memory of ReadFeed on generated GitHub-shaped release feeds of 1, 10 and 50 MB in
-// each kind, and of the XML pull reader alone on the Atom document.
+// each kind. (The XML reader alone: xml_bench; dates: date_bench; references: text_bench.)
 //
 // Counters: bytes_per_second (throughput), peak_rss (the process's peak resident size from
 // getrusage ru_maxrss: run one size alone with --benchmark_filter for a figure of that size
@@ -18,7 +18,6 @@
 
 #include "bench/feed_generator.h"
 #include "feed/detect/detect.h"
-#include "feed/xml/xml_pull_reader.h"
 
 namespace {
 
@@ -112,29 +111,6 @@ BENCHMARK_CAPTURE(BM_ReadFeed, Rss, GeneratedKind::kRss)
     ->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ReadFeed, Json, GeneratedKind::kJson)
     ->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
-
-// Every event of the Atom document through the pull reader, texts included, nothing decoded.
-void BM_XmlPullReaderEvents(benchmark::State& state) {
-  const LoadedDocument& document = Document(GeneratedKind::kAtom, state.range(0));
-  const int64_t heap_base = heap_in_use.load();
-  heap_peak.store(heap_base);
-  int64_t events = 0;
-  for (auto _ : state) {
-    XmlPullReader reader(document.bytes);
-    for (;;) {
-      Result<XmlEvent> event = reader.NextToken();
-      if (!event) {
-        state.SkipWithError(event.error().message.c_str());
-        break;
-      }
-      ++events;
-      if (*event == XmlEvent::kEndDocument) break;
-    }
-  }
-  benchmark::DoNotOptimize(events);
-  SetCounters(state, document, heap_base);
-}
-BENCHMARK(BM_XmlPullReaderEvents)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace repowatch

@@ -1,5 +1,6 @@
-// URL parsing on arbitrary text. What parses is written out; that text must parse again and
-// write out unchanged. Resolution against a base and the other written forms must not crash.
+// URL parsing on arbitrary text. What parses is written out; that text must parse again into
+// the same parts and write out unchanged. Resolution against a base and the other written
+// forms must not crash.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -30,6 +31,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string written = url->String();
   auto again = repowatch::ParseUrl(written);
   if (!again) Stop("written form does not parse", written, again.error().message);
+  // An empty authority ("//" alone) is written as nothing and so not compared. A relative
+  // path whose first segment holds a colon is written with "./" in front, which reads back
+  // as the same reference.
+  const bool authority_shown = !url->host.empty() || url->has_user;
+  const bool dot_added = !url->IsAbsolute() && !url->has_authority &&
+                         written.starts_with("./") && !url->path.starts_with("./");
+  const std::string expected_path = dot_added ? "./" + url->path : url->path;
+  if (again->scheme != url->scheme ||
+      (authority_shown && again->has_authority != url->has_authority) ||
+      again->host != url->host || again->user != url->user || again->path != expected_path ||
+      again->query != url->query || again->fragment != url->fragment ||
+      again->opaque != url->opaque) {
+    Stop("written form reads back as other parts", std::string(text), written);
+  }
   std::string rewritten = again->String();
   if (rewritten != written) Stop("written form is not stable", written, rewritten);
 

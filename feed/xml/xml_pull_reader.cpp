@@ -77,15 +77,23 @@ bool XmlPullReader::State::PushBase() {
     if (attribute.value.empty()) return false;
     auto reference = ParseUrl(attribute.value);
     if (!reference) return false;  // an unparsable base is passed over silently
-    if (bases.empty()) {
-      bases.push_back(std::move(*reference));
-    } else {
-      Url resolved = ResolveReference(bases.back(), *reference);
-      bases.push_back(std::move(resolved));
-    }
+    bases.push_back(Base{std::move(*reference), std::nullopt});
     return true;
   }
   return false;
+}
+
+const Url* XmlPullReader::State::ResolvedBase() {
+  if (bases.empty()) return nullptr;
+  // Entries below a resolved one are resolved too: find the highest, then work upwards.
+  size_t next = bases.size();
+  while (next > 0 && !bases[next - 1].resolved) --next;
+  for (; next < bases.size(); ++next) {
+    Base& entry = bases[next];
+    entry.resolved = next == 0 ? entry.reference
+                               : ResolveReference(*bases[next - 1].resolved, entry.reference);
+  }
+  return &*bases.back().resolved;
 }
 
 void XmlPullReader::State::OpenElement(bool deliver) {
@@ -327,9 +335,7 @@ std::optional<std::string_view> XmlPullReader::ScopePrefixFor(std::string_view s
   return state_->space_to_prefix.Find(space);
 }
 
-const Url* XmlPullReader::base() const {
-  return state_->bases.empty() ? nullptr : &state_->bases.back();
-}
+const Url* XmlPullReader::base() const { return state_->ResolvedBase(); }
 
 int XmlPullReader::depth() const { return static_cast<int>(state_->open); }
 int64_t XmlPullReader::line() const { return state_->LineAt(state_->pos); }

@@ -508,6 +508,30 @@ TEST(Reader, BaseOfElementReadWholeEnds) {
   EXPECT_EQ(BaseText(reader), "none");
 }
 
+// Bases are resolved when asked for: a deep chain of relative bases that nobody asks about
+// costs no more than its text (resolving each as it is pushed stores bases that grow with
+// the depth, quadratic in all).
+TEST(Reader, DeepChainOfRelativeBases) {
+  constexpr int kDepth = 100000;
+  std::string chain;
+  for (int i = 0; i < kDepth; ++i) chain += "<a xml:base='x/'>";
+  for (int i = 0; i < kDepth; ++i) chain += "</a>";
+  const std::string document =
+      "<r xml:base='http://h/'><s xml:base='y/'><t xml:base='z'>" + chain + "</t></s><u/></r>";
+  XmlPullReader reader(document);
+  ASSERT_TRUE(reader.NextToken());
+  ASSERT_TRUE(reader.NextToken());  // <s>
+  ASSERT_TRUE(reader.NextToken());  // <t>, asked about before its content is read
+  EXPECT_EQ(BaseText(reader), "http://h/y/z");
+  ASSERT_TRUE(reader.NextToken());  // the chain's first element
+  ASSERT_TRUE(reader.SkipElement());
+  ASSERT_TRUE(reader.NextToken());  // </t>
+  EXPECT_EQ(BaseText(reader), "http://h/y/");
+  ASSERT_TRUE(reader.NextToken());  // </s>
+  ASSERT_TRUE(reader.NextToken());  // <u>
+  EXPECT_EQ(BaseText(reader), "http://h/");
+}
+
 // ---- Declared encodings ----
 
 struct EncodingCase {

@@ -107,7 +107,17 @@ struct XmlPullReader::State {
   size_t open = 0;
   ScopedNames prefix_to_space;  // written prefix -> namespace name, for resolving names
   ScopedNames space_to_prefix;  // the namespace scope table of delivered elements
-  std::vector<Url> bases;
+  // The base stack: each entry holds the xml:base reference as written and, once base() has
+  // asked for it, the base it resolves to against the entry below. Resolving only on demand
+  // keeps a deep chain of relative bases inside elements nobody asks about as cheap as its
+  // text; resolving every entry as it is pushed would store bases that grow with the depth.
+  struct Base {
+    Url reference;
+    std::optional<Url> resolved;
+  };
+  std::vector<Base> bases;
+  // The resolved top of the base stack, resolving the entries that are not yet.
+  const Url* ResolvedBase();
 
   // An end tag still to be applied: a written one that closed an element of another name
   // and is tried again outward, or the end of a start tag closed by "/>".

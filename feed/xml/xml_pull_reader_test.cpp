@@ -205,7 +205,14 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"unsupported_version_after_root", "<a>\n<?xml version='2.0'?></a>",
                   "xml: unsupported version \"2.0\"; only version 1.0 is supported"},
         ErrorCase{"unknown_charset", "<a><?xml version='1.0' encoding='x-bogus'?></a>",
-                  "xml: opening charset \"x-bogus\": unsupported charset: \"x-bogus\""}),
+                  "xml: opening charset \"x-bogus\": unsupported charset: \"x-bogus\""},
+        ErrorCase{"empty_version_is_present", "<?xml version=''?><a/>",
+                  "xml: unsupported version \"\"; only version 1.0 is supported"},
+        ErrorCase{"empty_encoding_is_present", "<?xml version='1.0' encoding=\"\"?><a/>",
+                  "xml: opening charset \"\": unsupported charset: \"\""},
+        ErrorCase{"charset_label_quoted_as_given",
+                  "<a/><?xml version='1.0' encoding=' x\\y '?>",
+                  "xml: opening charset \" x\\\\y \": unsupported charset: \" x\\\\y \""}),
     CaseName<ErrorCase>);
 
 // Text is decoded a word at a time; references and line ends must come out right wherever

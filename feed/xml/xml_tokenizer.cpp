@@ -1,6 +1,7 @@
 // The tokenizer of XmlPullReader: one raw token at a time from the input buffer.
 #include <bit>
 #include <cstring>
+#include <optional>
 
 #include "feed/xml/encoding/encoding.h"
 #include "feed/xml/xml_chars.h"
@@ -82,23 +83,23 @@ char PredefinedEntity(std::string_view name) {
 
 // The value of pseudo-attribute `name` in an XML declaration's content: from the first place
 // where the name is followed directly by "=" and a quote, up to the next quote of that kind.
-// Empty when absent.
-std::string_view PseudoAttribute(std::string_view content, std::string_view name) {
+// nullopt when absent; a value written as "" is present and empty.
+std::optional<std::string_view> PseudoAttribute(std::string_view content, std::string_view name) {
   size_t from = 0;
   while (from < content.size()) {
     const size_t at = content.find(name, from);
-    if (at == std::string_view::npos) return {};
+    if (at == std::string_view::npos) return std::nullopt;
     const size_t eq = at + name.size();
-    if (eq + 1 >= content.size()) return {};
+    if (eq + 1 >= content.size()) return std::nullopt;
     from = eq + 1;
     const char quote = content[eq + 1];
     if (content[eq] == '=' && (quote == '"' || quote == '\'')) {
       const size_t end = content.find(quote, eq + 2);
-      if (end == std::string_view::npos) return {};
+      if (end == std::string_view::npos) return std::nullopt;
       return content.substr(eq + 2, end - (eq + 2));
     }
   }
-  return {};
+  return std::nullopt;
 }
 
 }  // namespace
@@ -486,15 +487,15 @@ Result<Raw> XmlPullReader::State::ReadProcessingInstruction() {
 }
 
 Result<void> XmlPullReader::State::ExamineDeclaration(std::string_view content) {
-  const std::string_view version = PseudoAttribute(content, "version");
-  if (!version.empty() && version != "1.0") {
-    return Fail("xml: unsupported version " + Quote(version) + "; only version 1.0 is supported");
+  const std::optional<std::string_view> version = PseudoAttribute(content, "version");
+  if (version && *version != "1.0") {
+    return Fail("xml: unsupported version " + Quote(*version) + "; only version 1.0 is supported");
   }
-  const std::string_view label = PseudoAttribute(content, "encoding");
-  if (label.empty() || EqualsIgnoringAsciiCase(label, "utf-8")) return {};
-  auto encoding = FindEncoding(label);
+  const std::optional<std::string_view> label = PseudoAttribute(content, "encoding");
+  if (!label || EqualsIgnoringAsciiCase(*label, "utf-8")) return {};
+  auto encoding = FindEncoding(*label);
   if (!encoding) {
-    return Fail("xml: opening charset " + Quote(label) + ": " + encoding.error().message);
+    return Fail("xml: opening charset " + Quote(*label) + ": " + encoding.error().message);
   }
   // Everything after the declaration is decoded once; the reader goes on over the result.
   SwitchInput(DecodeToUtf8(*encoding, data.substr(pos)));

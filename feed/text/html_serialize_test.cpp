@@ -69,6 +69,10 @@ INSTANTIATE_TEST_SUITE_P(
                       "<foreignObject></foreignObject>a&lt;b</svg>"},
         SerializeCase{"<svg><text xml:lang=\"en\">t</text><source></source></svg>",
                       "<svg><text xml:lang=\"en\">t</text><source></source></svg>"},
+        // A style inside SVG is no raw-text element: its text is escaped, so escaped markup
+        // in it cannot turn into real markup when the output is parsed again.
+        SerializeCase{"<svg><style>&lt;img src=x&gt;</style></svg>",
+                      "<svg><style>&lt;img src=x&gt;</style></svg>"},
         SerializeCase{"<math definitionurl=\"u\"><mi>x</mi></math>",
                       "<math definitionURL=\"u\"><mi>x</mi></math>"}));
 

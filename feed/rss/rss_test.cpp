@@ -93,6 +93,8 @@ TEST(RssTest, TitleContentAndLink) {
   } cases[] = {
       {"<title></title><dc:title>A</dc:title><dc:title>B</dc:title>", "A", "", ""},
       {"<title>X</title><dc:title>A</dc:title>", "X", "", ""},
+      // Only the first Dublin Core title is tried, even when it is empty.
+      {"<dc:title> </dc:title><dc:title>B</dc:title>", "", "", ""},
       {"<title> Tom &amp; Jerry </title>", "Tom & Jerry", "", ""},
       {"<description>only a description</description>", "", "", ""},
       {"<content:encoded><![CDATA[<p>Hi</p>]]></content:encoded>", "", "<p>Hi</p>", ""},

@@ -47,14 +47,12 @@ const char* XmlEventName(XmlEvent event) {
 // ---- Elements and events ----
 
 void XmlPullReader::State::ResolveNames() {
-  // The element's name: "xmlns" and "xml" are fixed, otherwise the binding of the written
-  // prefix (the default namespace for none); an unbound prefix stands for itself.
+  // The element's name: the prefixes "xmlns" and "xml" are fixed, otherwise the binding of
+  // the written prefix (the default namespace for none); an unbound prefix stands for itself.
   if (prefix == "xmlns") {
     space.assign(prefix);
   } else if (prefix == "xml") {
     space.assign(kXmlNamespace);
-  } else if (prefix.empty() && local == "xmlns") {
-    space.clear();
   } else if (auto bound = prefix_to_space.Find(prefix)) {
     space.assign(*bound);
   } else {

@@ -112,6 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "<{P}a {P}x=1 y=2></a><{q}b {q}z=3></b><{xmlns}c></c></r>."},
         TraceCase{"declaration_applies_to_own_name_and_ends_with_element",
                   "<r><p:a xmlns:p='P'/><p:b/></r>", "<r><{P}a {xmlns}p=P></a><{p}b></b></r>."},
+        TraceCase{"element_named_xmlns_takes_default_namespace", "<r xmlns='D'><xmlns/></r>",
+                  "<{D}r xmlns=D><{D}xmlns></xmlns></r>."},
         TraceCase{"default_namespace_undeclared", "<r xmlns='D'><a xmlns=''/><b/></r>",
                   "<{D}r xmlns=D><a xmlns=></a><{D}b></b></r>."},
         TraceCase{"colon_at_either_end_is_local_name", "<:a b:=''/>", "<:a b:=></:a>."},

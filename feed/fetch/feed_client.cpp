@@ -12,6 +12,7 @@
 #include "feed/fetch/status_line.h"
 #include "feed/url/url.h"
 #include "util/quote.h"
+#include "util/strings.h"
 
 namespace repowatch {
 
@@ -43,17 +44,6 @@ struct Exchange {
   std::optional<ResponseBody> body;
 };
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 std::string_view TrimSpaceAndTab(std::string_view text) {
   size_t first = text.find_first_not_of(" \t");
   if (first == std::string_view::npos) return {};
@@ -70,7 +60,7 @@ void DecideDisposition(Exchange* exchange) {
   } else if (!IsSuccessStatus(exchange->status)) {
     exchange->disposition = Disposition::kStatusError;
   } else {
-    bool gzip = exchange->content_encoding && EqualsIgnoringCase(*exchange->content_encoding, "gzip");
+    bool gzip = exchange->content_encoding && EqualsIgnoreCase(*exchange->content_encoding, "gzip");
     exchange->body.emplace(gzip, exchange->max_body_bytes);
     exchange->disposition = Disposition::kReadBody;
   }
@@ -109,9 +99,9 @@ size_t OnHeaderLine(char* data, size_t size, size_t count, void* user) {
   std::string_view name = line.substr(0, colon);
   std::string_view value = TrimSpaceAndTab(line.substr(colon + 1));
   // The first header of a name counts.
-  if (!exchange->location && EqualsIgnoringCase(name, "Location")) {
+  if (!exchange->location && EqualsIgnoreCase(name, "Location")) {
     exchange->location = std::string(value);
-  } else if (!exchange->content_encoding && EqualsIgnoringCase(name, "Content-Encoding")) {
+  } else if (!exchange->content_encoding && EqualsIgnoreCase(name, "Content-Encoding")) {
     exchange->content_encoding = std::string(value);
   }
   return length;

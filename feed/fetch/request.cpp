@@ -37,10 +37,7 @@ Result<void> CheckRequestUrl(const Url& url) {
 
 Result<RequestHead> BuildRequestHead(const Url& url, std::string_view user_agent,
                                      const std::optional<std::string>& referer) {
-  std::string hostname = url.Hostname();
-  if (!hostname.empty() && hostname.front() == '[' && hostname.back() == ']') {
-    hostname = hostname.substr(1, hostname.size() - 2);
-  }
+  const std::string hostname = url.Hostname();  // without the brackets of an IPv6 literal
   bool ipv6 = hostname.find(':') != std::string::npos;
   std::string host_header;
   std::string connect_host;

@@ -97,14 +97,32 @@ class FeedDecoder {
   Result<std::vector<FeedEntry>> Decode();
 
  private:
-  bool DecodeFeedMembers();
+  // Decodes one value of the field `field` of its record.
+  using MemberDecoder = bool (FeedDecoder::*)(int field);
+
+  // Decodes an object, or a null (*present false): a member whose key is among `fields` by
+  // `decode_member`, any other member skipped. A failing member puts `record` and the
+  // field's name into the failure's path.
+  bool DecodeObject(std::string_view record, std::span<const Field> fields,
+                    MemberDecoder decode_member, bool* present);
+  // Decodes an array, or a null, with `decode_element` for each element; a failing element
+  // puts `list` into the failure's path.
+  bool DecodeList(std::string_view list, bool (FeedDecoder::*decode_element)());
+
+  bool DecodeFeed();
+  bool DecodeFeedMember(int field);
   bool DecodeItems();
-  bool DecodeItem(FeedEntry* entry, bool* present);
+  // Decodes one member of "items"; an item object (not a null) adds an entry.
+  bool DecodeItem();
+  bool DecodeItemMember(int field);
   bool DecodeAuthor();
   bool DecodeAuthors();
   bool DecodeAttachment();
+  bool DecodeAttachmentMember(int field);
   bool DecodeAttachments();
   bool DecodeStrings();
+  bool ReadUnusedString();
+  bool ReadUnusedStringMember(int /*field*/) { return ReadUnusedString(); }
   bool SkipValue();
   // Reads a string or null into *field, which gets a buffer of the exact size.
   bool ReadKeptString(std::string* field);
@@ -120,7 +138,7 @@ class FeedDecoder {
   std::string unused_text_;  // string values that reach no entry, and the decoding buffer
   std::string content_text_;
   std::string date_text_;
-  std::vector<FeedEntry> entries_;
+  std::vector<FeedEntry> entries_;  // the last one is the item being decoded
 };
 
 bool FeedDecoder::WithinField(std::string_view record, const Field& field) {
@@ -150,8 +168,10 @@ bool FeedDecoder::ReadKeptString(std::string* field) {
   return true;
 }
 
+bool FeedDecoder::ReadUnusedString() { return tokens_.ReadStringOrNull(&unused_text_, &problem_); }
+
 Result<std::vector<FeedEntry>> FeedDecoder::Decode() {
-  bool ok = DecodeFeedMembers();
+  bool ok = DecodeFeed();
   if (ok) {
     tokens_.SkipSpace();
     if (!tokens_.AtEnd()) {
@@ -165,158 +185,125 @@ Result<std::vector<FeedEntry>> FeedDecoder::Decode() {
   return std::move(entries_);
 }
 
-bool FeedDecoder::DecodeFeedMembers() {
-  bool is_object;
-  if (!tokens_.OpenObjectOrNull(&is_object, &problem_)) return false;
-  for (bool first = true; is_object; first = false) {
-    bool done;
-    if (!tokens_.NextMember(first, &key_, &done, &problem_)) return false;
-    if (done) break;
-    int field = FindField(kFeedFields, key_);
-    bool ok;
-    switch (field) {
-      case -1: ok = SkipValue(); if (!ok) return false; continue;
-      case kFeedAuthor: ok = DecodeAuthor(); break;
-      case kFeedExpired: {
-        bool expired;
-        ok = tokens_.ReadBoolOrNull(&expired, &problem_);
-        break;
-      }
-      case kFeedItems: ok = DecodeItems(); break;
-      case kFeedAuthors: ok = DecodeAuthors(); break;
-      default: ok = tokens_.ReadStringOrNull(&unused_text_, &problem_); break;
-    }
-    if (!ok) return WithinField("feed", kFeedFields[field]);
-  }
-  return true;
-}
-
-bool FeedDecoder::DecodeItems() {
-  // A repeated "items" key replaces the entries of the earlier one.
-  entries_.clear();
-  bool is_array;
-  if (!tokens_.OpenArrayOrNull(&is_array, &problem_)) return false;
-  for (bool first = true; is_array; first = false) {
-    bool done;
-    if (!tokens_.NextElement(first, &done, &problem_)) return false;
-    if (done) break;
-    FeedEntry entry;
-    bool present;
-    if (!DecodeItem(&entry, &present)) return WithinList("[]item");
-    if (present) entries_.push_back(std::move(entry));
-  }
-  return true;
-}
-
-bool FeedDecoder::DecodeItem(FeedEntry* entry, bool* present) {
-  content_text_.clear();
-  date_text_.clear();
+bool FeedDecoder::DecodeObject(std::string_view record, std::span<const Field> fields,
+                               MemberDecoder decode_member, bool* present) {
   if (!tokens_.OpenObjectOrNull(present, &problem_)) return false;
   for (bool first = true; *present; first = false) {
     bool done;
     if (!tokens_.NextMember(first, &key_, &done, &problem_)) return false;
     if (done) break;
-    int field = FindField(kItemFields, key_);
-    bool ok;
-    switch (field) {
-      case -1: ok = SkipValue(); if (!ok) return false; continue;
-      case kItemUrl: ok = ReadKeptString(&entry->link); break;
-      case kItemTitle: ok = ReadKeptString(&entry->title); break;
-      case kItemContentHtml: ok = ReadKeptString(&entry->content); break;
-      case kItemContentText: ok = ReadKeptString(&content_text_); break;
-      case kItemDatePublished: ok = tokens_.ReadStringOrNull(&date_text_, &problem_); break;
-      case kItemAuthor: ok = DecodeAuthor(); break;
-      case kItemTags: ok = DecodeStrings(); break;
-      case kItemAttachments: ok = DecodeAttachments(); break;
-      case kItemAuthors: ok = DecodeAuthors(); break;
-      default: ok = tokens_.ReadStringOrNull(&unused_text_, &problem_); break;
+    int field = FindField(fields, key_);
+    if (field < 0) {
+      if (!SkipValue()) return false;
+    } else if (!(this->*decode_member)(field)) {
+      return WithinField(record, fields[static_cast<size_t>(field)]);
     }
-    if (!ok) return WithinField("item", kItemFields[field]);
-  }
-  if (entry->content.empty()) entry->content.swap(content_text_);
-  if (!date_text_.empty()) {
-    // A date that does not parse leaves the entry without a published instant.
-    if (Result<Instant> published = ParseFeedDate(date_text_)) entry->published = *published;
   }
   return true;
+}
+
+bool FeedDecoder::DecodeList(std::string_view list, bool (FeedDecoder::*decode_element)()) {
+  bool is_array;
+  if (!tokens_.OpenArrayOrNull(&is_array, &problem_)) return false;
+  for (bool first = true; is_array; first = false) {
+    bool done;
+    if (!tokens_.NextElement(first, &done, &problem_)) return false;
+    if (done) break;
+    if (!(this->*decode_element)()) return WithinList(list);
+  }
+  return true;
+}
+
+bool FeedDecoder::DecodeFeed() {
+  bool present;
+  return DecodeObject("feed", kFeedFields, &FeedDecoder::DecodeFeedMember, &present);
+}
+
+bool FeedDecoder::DecodeFeedMember(int field) {
+  switch (field) {
+    case kFeedAuthor: return DecodeAuthor();
+    case kFeedExpired: {
+      bool expired;
+      return tokens_.ReadBoolOrNull(&expired, &problem_);
+    }
+    case kFeedItems: return DecodeItems();
+    case kFeedAuthors: return DecodeAuthors();
+    default: return ReadUnusedString();
+  }
+}
+
+bool FeedDecoder::DecodeItems() {
+  // A repeated "items" key replaces the entries of the earlier one.
+  entries_.clear();
+  return DecodeList("[]item", &FeedDecoder::DecodeItem);
+}
+
+bool FeedDecoder::DecodeItem() {
+  content_text_.clear();
+  date_text_.clear();
+  // The entry is filled as the members come; a null member takes it away again, a failure
+  // drops every entry anyway.
+  entries_.emplace_back();
+  bool present;
+  if (!DecodeObject("item", kItemFields, &FeedDecoder::DecodeItemMember, &present)) return false;
+  if (!present) {
+    entries_.pop_back();
+    return true;
+  }
+  FeedEntry& entry = entries_.back();
+  if (entry.content.empty()) entry.content.swap(content_text_);
+  if (!date_text_.empty()) {
+    // A date that does not parse leaves the entry without a published instant.
+    if (Result<Instant> published = ParseFeedDate(date_text_)) entry.published = *published;
+  }
+  return true;
+}
+
+bool FeedDecoder::DecodeItemMember(int field) {
+  FeedEntry& entry = entries_.back();
+  switch (field) {
+    case kItemUrl: return ReadKeptString(&entry.link);
+    case kItemTitle: return ReadKeptString(&entry.title);
+    case kItemContentHtml: return ReadKeptString(&entry.content);
+    case kItemContentText: return ReadKeptString(&content_text_);
+    case kItemDatePublished: return tokens_.ReadStringOrNull(&date_text_, &problem_);
+    case kItemAuthor: return DecodeAuthor();
+    case kItemTags: return DecodeStrings();
+    case kItemAttachments: return DecodeAttachments();
+    case kItemAuthors: return DecodeAuthors();
+    default: return ReadUnusedString();
+  }
 }
 
 bool FeedDecoder::DecodeAuthor() {
-  bool is_object;
-  if (!tokens_.OpenObjectOrNull(&is_object, &problem_)) return false;
-  for (bool first = true; is_object; first = false) {
-    bool done;
-    if (!tokens_.NextMember(first, &key_, &done, &problem_)) return false;
-    if (done) break;
-    int field = FindField(kAuthorFields, key_);
-    if (field < 0) {
-      if (!SkipValue()) return false;
-    } else if (!tokens_.ReadStringOrNull(&unused_text_, &problem_)) {
-      return WithinField("author", kAuthorFields[field]);
-    }
-  }
-  return true;
+  bool present;
+  return DecodeObject("author", kAuthorFields, &FeedDecoder::ReadUnusedStringMember, &present);
 }
 
-bool FeedDecoder::DecodeAuthors() {
-  bool is_array;
-  if (!tokens_.OpenArrayOrNull(&is_array, &problem_)) return false;
-  for (bool first = true; is_array; first = false) {
-    bool done;
-    if (!tokens_.NextElement(first, &done, &problem_)) return false;
-    if (done) break;
-    if (!DecodeAuthor()) return WithinList("[]author");
-  }
-  return true;
-}
+bool FeedDecoder::DecodeAuthors() { return DecodeList("[]author", &FeedDecoder::DecodeAuthor); }
 
 bool FeedDecoder::DecodeAttachment() {
-  bool is_object;
-  if (!tokens_.OpenObjectOrNull(&is_object, &problem_)) return false;
-  for (bool first = true; is_object; first = false) {
-    bool done;
-    if (!tokens_.NextMember(first, &key_, &done, &problem_)) return false;
-    if (done) break;
-    int field = FindField(kAttachmentFields, key_);
-    bool ok;
-    switch (field) {
-      case -1: ok = SkipValue(); if (!ok) return false; continue;
-      case kAttachmentSizeInBytes:
-      case kAttachmentDurationInSeconds: {
-        int64_t number;
-        ok = tokens_.ReadInt64OrNull(&number, &problem_);
-        break;
-      }
-      default: ok = tokens_.ReadStringOrNull(&unused_text_, &problem_); break;
+  bool present;
+  return DecodeObject("attachment", kAttachmentFields, &FeedDecoder::DecodeAttachmentMember,
+                      &present);
+}
+
+bool FeedDecoder::DecodeAttachmentMember(int field) {
+  switch (field) {
+    case kAttachmentSizeInBytes:
+    case kAttachmentDurationInSeconds: {
+      int64_t number;
+      return tokens_.ReadInt64OrNull(&number, &problem_);
     }
-    if (!ok) return WithinField("attachment", kAttachmentFields[field]);
+    default: return ReadUnusedString();
   }
-  return true;
 }
 
 bool FeedDecoder::DecodeAttachments() {
-  bool is_array;
-  if (!tokens_.OpenArrayOrNull(&is_array, &problem_)) return false;
-  for (bool first = true; is_array; first = false) {
-    bool done;
-    if (!tokens_.NextElement(first, &done, &problem_)) return false;
-    if (done) break;
-    if (!DecodeAttachment()) return WithinList("[]attachment");
-  }
-  return true;
+  return DecodeList("[]attachment", &FeedDecoder::DecodeAttachment);
 }
 
-bool FeedDecoder::DecodeStrings() {
-  bool is_array;
-  if (!tokens_.OpenArrayOrNull(&is_array, &problem_)) return false;
-  for (bool first = true; is_array; first = false) {
-    bool done;
-    if (!tokens_.NextElement(first, &done, &problem_)) return false;
-    if (done) break;
-    if (!tokens_.ReadStringOrNull(&unused_text_, &problem_)) return WithinList("[]string");
-  }
-  return true;
-}
+bool FeedDecoder::DecodeStrings() { return DecodeList("[]string", &FeedDecoder::ReadUnusedString); }
 
 }  // namespace
 

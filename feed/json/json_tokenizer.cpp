@@ -257,28 +257,25 @@ bool JsonTokenizer::ReadInt64OrNull(int64_t* out, JsonProblem* problem) {
   return true;
 }
 
-bool JsonTokenizer::OpenObjectOrNull(bool* is_object, JsonProblem* problem) {
+bool JsonTokenizer::OpenOrNull(char opening, std::string_view step, std::string_view expected,
+                               bool* is_open, JsonProblem* problem) {
   SkipSpace();
-  *is_object = false;
+  *is_open = false;
   int c = PeekByte();
-  if (c == 'n') return SkipLiteral("null", "ReadObject", problem);
-  if (c < 0) return FailAtEnd("ReadObject", problem);
+  if (c == 'n') return SkipLiteral("null", step, problem);
+  if (c < 0) return FailAtEnd(step, problem);
   Advance();
-  if (c != '{') return FailAtByte("ReadObject", "expect { or n, but found ", problem);
-  *is_object = true;
+  if (c != opening) return FailAtByte(step, expected, problem);
+  *is_open = true;
   return true;
 }
 
+bool JsonTokenizer::OpenObjectOrNull(bool* is_object, JsonProblem* problem) {
+  return OpenOrNull('{', "ReadObject", "expect { or n, but found ", is_object, problem);
+}
+
 bool JsonTokenizer::OpenArrayOrNull(bool* is_array, JsonProblem* problem) {
-  SkipSpace();
-  *is_array = false;
-  int c = PeekByte();
-  if (c == 'n') return SkipLiteral("null", "ReadArray", problem);
-  if (c < 0) return FailAtEnd("ReadArray", problem);
-  Advance();
-  if (c != '[') return FailAtByte("ReadArray", "expect [ or n, but found ", problem);
-  *is_array = true;
-  return true;
+  return OpenOrNull('[', "ReadArray", "expect [ or n, but found ", is_array, problem);
 }
 
 bool JsonTokenizer::NextMember(bool first, std::string* key, bool* done, JsonProblem* problem) {

@@ -84,6 +84,10 @@ class JsonTokenizer {
   bool ReadStringBody(std::string* out, JsonProblem* problem);
   // Reads the 4 hex digits of a \u escape into *unit.
   bool ReadHex4(unsigned* unit, JsonProblem* problem);
+  // The `opening` byte (*is_open true) or null (*is_open false); fails with `step` and the
+  // `expected` text followed by the byte found.
+  bool OpenOrNull(char opening, std::string_view step, std::string_view expected, bool* is_open,
+                  JsonProblem* problem);
 
   std::string_view bytes_;
   size_t position_ = 0;

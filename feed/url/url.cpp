@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "util/quote.h"
+#include "util/strings.h"
 
 namespace repowatch {
 
@@ -254,10 +255,7 @@ Result<Url> ParseWithoutFragment(std::string_view rest) {
     }
     if (c == ':') {
       if (i == 0) return Fail("missing protocol scheme");
-      url.scheme.assign(rest.substr(0, i));
-      for (char& s : url.scheme) {
-        if (s >= 'A' && s <= 'Z') s = static_cast<char>(s - 'A' + 'a');
-      }
+      url.scheme = LowerAscii(rest.substr(0, i));
       rest.remove_prefix(i + 1);
     }
     break;
@@ -408,6 +406,17 @@ std::string Write(const Url& url, UserInfoForm form) {
   return out;
 }
 
+// Leaves only scheme, opaque part, query and fragment: the result of a reference that is
+// resolved to an opaque URL.
+void ClearAuthorityAndPath(Url* url) {
+  url->has_user = url->has_password = url->has_authority = false;
+  url->user.clear();
+  url->password.clear();
+  url->host.clear();
+  url->path.clear();
+  url->raw_path.clear();
+}
+
 bool IsAscii(std::string_view text) {
   for (char c : text) {
     if (static_cast<unsigned char>(c) >= 0x80) return false;
@@ -486,12 +495,7 @@ Url ResolveReference(const Url& base, const Url& ref) {
     return url;
   }
   if (!ref.opaque.empty()) {
-    url.has_user = url.has_password = url.has_authority = false;
-    url.user.clear();
-    url.password.clear();
-    url.host.clear();
-    url.path.clear();
-    url.raw_path.clear();
+    ClearAuthorityAndPath(&url);
     return url;
   }
   if (ref.path.empty() && !ref.force_query && ref.query.empty()) {
@@ -504,12 +508,7 @@ Url ResolveReference(const Url& base, const Url& ref) {
   }
   if (ref.path.empty() && !base.opaque.empty()) {
     url.opaque = base.opaque;
-    url.has_user = url.has_password = url.has_authority = false;
-    url.user.clear();
-    url.password.clear();
-    url.host.clear();
-    url.path.clear();
-    url.raw_path.clear();
+    ClearAuthorityAndPath(&url);
     return url;
   }
   url.has_authority = base.has_authority;

@@ -13,16 +13,19 @@
 namespace repowatch {
 namespace {
 
-// Seconds since the epoch of a UTC date and time, computed by the C library.
+// Seconds since the epoch of a UTC date and time, counted here on their own (the C library's
+// timegm is limited to a 32-bit time_t on some targets).
 int64_t Utc(int year, int month, int day, int hour = 0, int minute = 0, int second = 0) {
-  std::tm tm{};
-  tm.tm_year = year - 1900;
-  tm.tm_mon = month - 1;
-  tm.tm_mday = day;
-  tm.tm_hour = hour;
-  tm.tm_min = minute;
-  tm.tm_sec = second;
-  return timegm(&tm);
+  int64_t days = 0;
+  for (int y = 1970; y < year; ++y) days += (y % 4 == 0 && (y % 100 != 0 || y % 400 == 0)) ? 366 : 365;
+  for (int y = year; y < 1970; ++y) days -= (y % 4 == 0 && (y % 100 != 0 || y % 400 == 0)) ? 366 : 365;
+  static const int kMonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  for (int m = 1; m < month; ++m) {
+    days += kMonthDays[m - 1];
+    if (m == 2 && year % 4 == 0 && (year % 100 != 0 || year % 400 == 0)) days += 1;
+  }
+  days += day - 1;
+  return days * 86400 + hour * 3600 + minute * 60 + second;
 }
 
 // Sets TZ for one test and puts the old value back afterwards.

@@ -32,11 +32,6 @@ bool IsNameChar(int c) {
 
 }  // namespace
 
-bool IsXmlNameByte(unsigned char c) {
-  return c >= 0x80 || IsAsciiLetter(c) || IsAsciiDigit(c) || c == '_' || c == ':' || c == '.' ||
-         c == '-';
-}
-
 bool IsValidXmlName(std::string_view name) {
   if (name.empty()) return false;
   size_t i = 0;
@@ -99,18 +94,6 @@ std::string CodePointName(int code_point) {
   char buffer[16];
   std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(code_point));
   return buffer;
-}
-
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]);
-    unsigned char y = static_cast<unsigned char>(b[i]);
-    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
 }
 
 }  // namespace repowatch

@@ -12,7 +12,10 @@ namespace repowatch {
 
 // Bytes that continue a name while scanning: ASCII letters, digits, "_", ":", ".", "-" and
 // every byte of 0x80 and above (the name is validated as a whole afterwards).
-bool IsXmlNameByte(unsigned char byte);
+constexpr bool IsXmlNameByte(unsigned char c) {
+  return c >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+         c == '_' || c == ':' || c == '.' || c == '-';
+}
 
 // Whether `name` is valid UTF-8 forming an XML name (a NameStartChar, then NameChars).
 bool IsValidXmlName(std::string_view name);
@@ -27,9 +30,6 @@ bool ValidateXmlText(std::string_view text, std::string* message);
 
 // "U+" and the code point in at least four upper-case hexadecimal digits.
 std::string CodePointName(int code_point);
-
-// ASCII case-insensitive equality.
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
 
 }  // namespace repowatch
 

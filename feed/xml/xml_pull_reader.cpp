@@ -6,18 +6,13 @@
 
 #include "feed/xml/xml_chars.h"
 #include "feed/xml/xml_reader_state.h"
+#include "util/strings.h"
 
 namespace repowatch {
 namespace {
 
-void LowerAscii(std::string* text) {
-  for (char& c : *text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
-  }
-}
-
 bool NameMatches(std::string_view expected, std::string_view actual) {
-  return expected == "*" || EqualsIgnoringAsciiCase(expected, actual);
+  return expected == "*" || EqualsIgnoreCase(expected, actual);
 }
 
 }  // namespace
@@ -110,9 +105,8 @@ void XmlPullReader::State::OpenElement(bool deliver) {
   if (deliver) {
     for (const XmlAttribute& attribute : attrs) {
       if (attribute.space == "xmlns") {
-        scratch.assign(TrimUnicodeSpace(attribute.local));
-        LowerAscii(&scratch);
-        space_to_prefix.Push(TrimUnicodeSpace(attribute.value), scratch);
+        space_to_prefix.Push(TrimUnicodeSpace(attribute.value),
+                             LowerAscii(TrimUnicodeSpace(attribute.local)));
       } else if (attribute.local == "xmlns") {
         space_to_prefix.Push(TrimUnicodeSpace(attribute.value), "");
       }

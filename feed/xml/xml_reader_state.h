@@ -95,7 +95,6 @@ struct XmlPullReader::State {
   std::vector<XmlAttribute> attrs;
   std::vector<XmlAttribute> spare_attrs;  // storage of attributes no longer in use
   bool self_closing = false;
-  std::string scratch;
 
   struct Open {
     std::string prefix, local;

@@ -7,6 +7,7 @@
 #include "feed/xml/xml_chars.h"
 #include "feed/xml/xml_reader_state.h"
 #include "util/quote.h"
+#include "util/strings.h"
 
 namespace repowatch {
 namespace {
@@ -25,9 +26,7 @@ struct ByteTable {
       const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
       const bool digit = c >= '0' && c <= '9';
       unsigned char f = 0;
-      if (c >= 0x80 || letter || digit || c == '_' || c == ':' || c == '.' || c == '-') {
-        f |= kNameByte;
-      }
+      if (IsXmlNameByte(static_cast<unsigned char>(c))) f |= kNameByte;
       if (letter || digit || c == '_' || c == ':' || c == '-') f |= kUnquotedByte;
       if (c == ' ' || c == '\t' || c == '\n' || c == '\r') f |= kSpaceByte;
       flags[c] = f;
@@ -492,7 +491,7 @@ Result<void> XmlPullReader::State::ExamineDeclaration(std::string_view content) 
     return Fail("xml: unsupported version " + Quote(*version) + "; only version 1.0 is supported");
   }
   const std::optional<std::string_view> label = PseudoAttribute(content, "encoding");
-  if (!label || EqualsIgnoringAsciiCase(*label, "utf-8")) return {};
+  if (!label || EqualsIgnoreCase(*label, "utf-8")) return {};
   auto encoding = FindEncoding(*label);
   if (!encoding) {
     return Fail("xml: opening charset " + Quote(*label) + ": " + encoding.error().message);

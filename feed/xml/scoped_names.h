@@ -1,15 +1,16 @@
 // A table of name-to-value bindings that open and close with elements: a binding stack with
 // an index of the latest binding per name, so that pushing, popping to a mark and looking
-// up all cost constant time however deep the nesting and however many bindings are open.
+// up cost the same however deep the nesting and however many bindings are open (a lookup
+// is logarithmic in the number of distinct names seen).
 #ifndef REPOWATCH_FEED_XML_SCOPED_NAMES_H_
 #define REPOWATCH_FEED_XML_SCOPED_NAMES_H_
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace repowatch {
@@ -27,10 +28,6 @@ class ScopedNames {
   bool empty() const { return count_ == 0; }
 
  private:
-  struct KeyHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-  };
   struct Binding {
     std::string value;
     int64_t* latest = nullptr;  // the index slot of this binding's key
@@ -38,8 +35,9 @@ class ScopedNames {
   };
 
   // Key -> index of its latest open binding, or -1. Keys stay once seen, so popping never
-  // frees a node and a key that comes back costs no allocation.
-  std::unordered_map<std::string, int64_t, KeyHash, std::equal_to<>> latest_;
+  // frees a node and a key that comes back costs no allocation. An ordered map rather than a
+  // hash table: the target has no FPU, and hash tables rehash by a floating-point load factor.
+  std::map<std::string, int64_t, std::less<>> latest_;
   std::vector<Binding> bindings_;  // entries past count_ are kept for their storage
   uint32_t count_ = 0;
 };

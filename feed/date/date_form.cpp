@@ -1,6 +1,7 @@
 #include "feed/date/date_form.h"
 
 #include "feed/date/civil.h"
+#include "util/strings.h"
 
 namespace repowatch {
 
@@ -53,16 +54,6 @@ struct TokenName {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
-char LowerAscii(char c) { return IsUpper(c) ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// Whether `text` at `pos` starts with `lower_name`, letter case ignored.
-bool StartsWithIgnoreCase(std::string_view text, size_t pos, std::string_view lower_name) {
-  if (text.size() - pos < lower_name.size()) return false;
-  for (size_t i = 0; i < lower_name.size(); ++i) {
-    if (LowerAscii(text[pos + i]) != lower_name[i]) return false;
-  }
-  return true;
-}
 
 // Reads exactly `count` digits at *pos.
 bool ReadFixedDigits(std::string_view text, size_t* pos, int count, int* value) {
@@ -96,12 +87,14 @@ bool ReadOneOrTwoDigits(std::string_view text, size_t* pos, int* value) {
 bool ReadName(std::string_view text, size_t* pos, const std::string_view* names, int count,
               size_t length, int* index) {
   if (*pos >= text.size()) return false;
-  const char first = LowerAscii(text[*pos]);
+  // Setting bit 0x20 turns an upper-case letter to lower case and leaves a lower-case one, so
+  // this refuses most names at their first letter before the full comparison.
+  const char first = static_cast<char>(text[*pos] | 0x20);
   for (int i = 0; i < count; ++i) {
     std::string_view name = names[i];
     if (name[0] != first) continue;
     if (length != 0) name = name.substr(0, length);
-    if (StartsWithIgnoreCase(text, *pos, name)) {
+    if (EqualsIgnoreCase(text.substr(*pos, name.size()), name)) {
       *pos += name.size();
       *index = i;
       return true;

@@ -164,6 +164,42 @@ class HttpTest(unittest.TestCase):
                 b"Accept-Encoding: gzip\r\n"
                 b"\r\n" % (server.port, credentials))
 
+    def test_redirected_https_request_with_credentials_is_exact(self):
+        with HttpsServer() as server:
+            server.route("/a/releases.atom", harness.redirect("/o/r/releases.atom", 307))
+            server.serve(FEED_PATH, ATOM)
+            out, _ = fetch("https://u:p%%40w@127.0.0.1:%d/a/releases.atom" % server.port,
+                           env=server.trust_env())
+            self.assertReachedReader(out)
+            credentials = base64.b64encode(b"u:p@w")
+            self.assertEqual([r.head for r in server.requests], [
+                b"GET /a/releases.atom HTTP/1.1\r\n"
+                b"Host: 127.0.0.1:%d\r\n"
+                b"User-Agent: repowatch/1.0\r\n"
+                b"Authorization: Basic %s\r\n"
+                b"Accept-Encoding: gzip\r\n"
+                b"\r\n" % (server.port, credentials),
+                b"GET /o/r/releases.atom HTTP/1.1\r\n"
+                b"Host: 127.0.0.1:%d\r\n"
+                b"User-Agent: repowatch/1.0\r\n"
+                b"Authorization: Basic %s\r\n"
+                b"Referer: https://127.0.0.1:%d/a/releases.atom\r\n"
+                b"Accept-Encoding: gzip\r\n"
+                b"\r\n" % (server.port, credentials, server.port),
+            ])
+
+    def test_international_host_name_is_sent_in_ascii(self):
+        # libcurl (7.78 and later) resolves names below "localhost" to the loopback
+        # interface itself, without asking a name server.
+        with HttpServer() as server:
+            server.serve(FEED_PATH, ATOM)
+            out, _ = fetch("http://b\u00fccher.localhost:%d%s" % (server.port, FEED_PATH))
+            if not server.requests:
+                self.skipTest("this libcurl does not resolve names below localhost: " + out)
+            self.assertReachedReader(out)
+            self.assertEqual(server.requests[0].header("Host"),
+                             "xn--bcher-kva.localhost:%d" % server.port)
+
     def test_password_is_masked_in_messages(self):
         port = harness.unused_port()
         link = "http://user:secret@127.0.0.1:%d%s" % (port, FEED_PATH)
@@ -259,6 +295,18 @@ class HttpTest(unittest.TestCase):
                 headers=[("Content-Encoding", "gzip")], body=body, content_length=None))
             out, _ = fetch(server.url(FEED_PATH))
             self.assertReachedReader(out)
+
+    def test_gzip_is_undone_on_the_final_response_only(self):
+        not_gzip = [("Content-Encoding", "gzip")]
+        with HttpServer() as server:
+            server.route("/a/releases.atom", http_response(
+                301, headers=not_gzip + [("Location", "/b/releases.atom")], body=b"not gzip"))
+            server.route("/b/releases.atom", http_response(
+                404, headers=not_gzip, body=b"not gzip either"))
+            link = server.url("/a/releases.atom")
+            out, _ = fetch(link)
+            self.assertFailure(out, link, "http error: 404 Not Found")
+            self.assertEqual(len(server.requests), 2)
 
     def test_other_codings_are_passed_on_undecoded(self):
         with HttpServer() as server:

@@ -18,6 +18,10 @@ TEST(FeedClientTest, LinkFailuresBeforeSending) {
       {"host/owner/name#top/releases.atom",
        "Get \"host/owner/name\": unsupported protocol scheme \"\""},
       {"http:///owner/name#top", "Get \"http:///owner/name\": http: no Host in request URL"},
+      // The address is quoted: the query stands as written, quotes and backslashes escaped.
+      {"http:///o?a=\"b\\c\"&\xC3\xA9",
+       "Get \"http:///o?a=\\\"b\\\\c\\\"&\xC3\xA9\": http: no Host in request URL"},
+      {"ftp://a\"b/x", "Get \"ftp://a\\\"b/x\": unsupported protocol scheme \"ftp\""},
       {":foo", "parse \":foo\": missing protocol scheme"},
       {"https://example.com:8x/feed#top",
        "parse \"https://example.com:8x/feed\": invalid port \":8x\" after host"},

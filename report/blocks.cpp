@@ -6,17 +6,20 @@ namespace repowatch {
 
 namespace {
 
-// Number of leading records a pass writes: min(count, size), and none for count <= 0.
-size_t BlocksToWrite(int32_t count, size_t size) {
-  if (count <= 0) return 0;
+// Prints and writes the blocks of the first `count` records (none for count <= 0), each block
+// on `out` first, print failures ignored, then whole to `file`; stops at the first failed write.
+template <typename Record>
+Result<void> WriteBlocks(const std::vector<Record>& records, int32_t count,
+                         std::string (*block_of)(const Record&), ReportFile& file, std::ostream& out) {
+  if (count <= 0) return {};
   const uint64_t wanted = static_cast<uint64_t>(count);
-  return wanted < size ? static_cast<size_t>(wanted) : size;
-}
-
-Result<void> PrintAndWrite(const std::string& block, ReportFile& file, std::ostream& out) {
-  out << block;
-  out.clear();  // a failure to print is ignored, and must not silence later prints
-  return file.Write(block);
+  for (size_t i = 0; i < records.size() && i < wanted; ++i) {
+    const std::string block = block_of(records[i]);
+    out << block;
+    out.clear();  // a failure to print is ignored, and must not silence later prints
+    RW_RETURN_IF_ERROR(file.Write(block));
+  }
+  return {};
 }
 
 }  // namespace
@@ -51,22 +54,12 @@ std::string CommitBlock(const Commit& commit) {
 
 Result<void> writeReleaseBlocks(const std::vector<Release>& releases, int32_t count, ReportFile& file,
                                 std::ostream& out) {
-  const size_t n = BlocksToWrite(count, releases.size());
-  for (size_t i = 0; i < n; ++i) {
-    Result<void> written = PrintAndWrite(ReleaseBlock(releases[i]), file, out);
-    if (!written) return written;
-  }
-  return {};
+  return WriteBlocks(releases, count, ReleaseBlock, file, out);
 }
 
 Result<void> writeCommitBlocks(const std::vector<Commit>& commits, int32_t count, ReportFile& file,
                                std::ostream& out) {
-  const size_t n = BlocksToWrite(count, commits.size());
-  for (size_t i = 0; i < n; ++i) {
-    Result<void> written = PrintAndWrite(CommitBlock(commits[i]), file, out);
-    if (!written) return written;
-  }
-  return {};
+  return WriteBlocks(commits, count, CommitBlock, file, out);
 }
 
 }  // namespace repowatch

@@ -1,17 +1,52 @@
 #include "report/records.h"
 
+#include <exception>
+#include <new>
+
 #include "feed/feed_reader.h"
 
 namespace repowatch {
 
 namespace {
 
-// Fetches the entries, printing the error line on failure.
+// Fetches the entries, printing the error line on failure. Whatever the fetch throws (memory
+// running out on a huge feed, say) becomes a failure here instead of ending the process.
 Result<std::vector<FeedEntry>> FetchAndReport(std::string_view link, std::ostream& out,
                                               const FetchFeedFunction& fetch) {
-  Result<std::vector<FeedEntry>> entries = fetch(link);
+  Result<std::vector<FeedEntry>> entries = [&]() -> Result<std::vector<FeedEntry>> {
+    try {
+      return fetch(link);
+    } catch (const std::bad_alloc&) {
+      return Fail("out of memory");
+    } catch (const std::exception& error) {
+      return Fail(error.what());
+    } catch (...) {
+      return Fail("unexpected failure");
+    }
+  }();
   if (!entries) out << entries.error().message << "\n";
   return entries;
+}
+
+Release ReleaseOf(FeedEntry& entry) {
+  return Release{std::move(entry.title), std::move(entry.content), std::move(entry.link), *entry.published};
+}
+
+Commit CommitOf(FeedEntry& entry) {
+  return Commit{std::move(entry.title), std::move(entry.link), *entry.published};
+}
+
+// The records of the entries at `link` that have a published instant, in document order.
+template <typename Record>
+Result<std::vector<Record>> GetRecords(std::string_view link, std::ostream& out, const FetchFeedFunction& fetch,
+                                       Record (*record_of)(FeedEntry&)) {
+  Result<std::vector<FeedEntry>> entries = FetchAndReport(link, out, fetch);
+  if (!entries) return std::unexpected(std::move(entries.error()));
+  std::vector<Record> records;
+  for (FeedEntry& entry : *entries) {
+    if (entry.published) records.push_back(record_of(entry));
+  }
+  return records;
 }
 
 }  // namespace
@@ -22,27 +57,12 @@ Result<std::vector<FeedEntry>> FetchWithNewReader(std::string_view link) {
 
 Result<std::vector<Release>> GetReleases(std::string_view link, std::ostream& out,
                                          const FetchFeedFunction& fetch) {
-  Result<std::vector<FeedEntry>> entries = FetchAndReport(link, out, fetch);
-  if (!entries) return std::unexpected(std::move(entries.error()));
-  std::vector<Release> releases;
-  for (FeedEntry& entry : *entries) {
-    if (!entry.published) continue;
-    releases.push_back(Release{std::move(entry.title), std::move(entry.content),
-                               std::move(entry.link), *entry.published});
-  }
-  return releases;
+  return GetRecords(link, out, fetch, ReleaseOf);
 }
 
 Result<std::vector<Commit>> GetCommits(std::string_view link, std::ostream& out,
                                        const FetchFeedFunction& fetch) {
-  Result<std::vector<FeedEntry>> entries = FetchAndReport(link, out, fetch);
-  if (!entries) return std::unexpected(std::move(entries.error()));
-  std::vector<Commit> commits;
-  for (FeedEntry& entry : *entries) {
-    if (!entry.published) continue;
-    commits.push_back(Commit{std::move(entry.title), std::move(entry.link), *entry.published});
-  }
-  return commits;
+  return GetRecords(link, out, fetch, CommitOf);
 }
 
 }  // namespace repowatch

@@ -40,7 +40,9 @@ Result<std::vector<FeedEntry>> FetchWithNewReader(std::string_view link);
 
 // Fetches the feed at `link` and maps every entry that has a published instant onto a Release
 // (title, content, link, published), in document order; undated entries are skipped. On a
-// fetch failure prints the error's message as a line on `out` and returns that error.
+// fetch failure prints the error's message as a line on `out` and returns that error; an
+// exception thrown by the fetch is such a failure ("out of memory" for std::bad_alloc, else
+// its what() text).
 Result<std::vector<Release>> GetReleases(std::string_view link, std::ostream& out = std::cout,
                                          const FetchFeedFunction& fetch = FetchWithNewReader);
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <sstream>
+#include <stdexcept>
 
 namespace repowatch {
 namespace {
@@ -75,6 +77,28 @@ TEST(RecordsTest, FetchFailureIsPrintedOnceAndReturned) {
   ASSERT_FALSE(commits.has_value());
   EXPECT_EQ(commits.error().message, "http: 404 Not Found");
   EXPECT_EQ(commit_out.str(), "http: 404 Not Found\n");
+}
+
+TEST(RecordsTest, FetchThatThrowsIsAFailureNotAnAbort) {
+  struct Case {
+    FetchFeedFunction fetch;
+    const char* message;
+  } cases[] = {
+      {[](std::string_view) -> Result<std::vector<FeedEntry>> { throw std::bad_alloc(); }, "out of memory"},
+      {[](std::string_view) -> Result<std::vector<FeedEntry>> { throw std::length_error("too long"); },
+       "too long"},
+      {[](std::string_view) -> Result<std::vector<FeedEntry>> { throw 7; }, "unexpected failure"},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream out;
+    Result<std::vector<Release>> releases = GetReleases("L", out, c.fetch);
+    ASSERT_FALSE(releases.has_value());
+    EXPECT_EQ(releases.error().message, c.message);
+    EXPECT_EQ(out.str(), std::string(c.message) + "\n");
+    Result<std::vector<Commit>> commits = GetCommits("L", out, c.fetch);
+    ASSERT_FALSE(commits.has_value());
+    EXPECT_EQ(commits.error().message, c.message);
+  }
 }
 
 }  // namespace

@@ -41,6 +41,17 @@ uint32_t Jis0208CodePoint(int64_t pointer) {
   return IndexCodePoint(kJis0208, kJis0208First, kJis0208Count, pointer);
 }
 
+// Ends the pair of a lead byte and `trail`: appends the pair's character, or U+FFFD when it
+// has none; then a trail byte that is ASCII is read again as itself (*position steps back).
+void AppendPair(uint32_t code_point, unsigned trail, size_t* position, std::string* out) {
+  if (code_point != 0) {
+    AppendCodePoint(out, code_point);
+    return;
+  }
+  if (trail < 0x80) --*position;
+  AppendReplacement(out);
+}
+
 }  // namespace
 
 void DecodeGb18030(std::string_view bytes, std::string* out) {
@@ -91,12 +102,7 @@ void DecodeGb18030(std::string_view bytes, std::string* out) {
         code_point = IndexCodePoint(kGb18030, kGb18030First, kGb18030Count,
                                     (lead - 0x81) * 190 + (byte - offset));
       }
-      if (code_point != 0) {
-        AppendCodePoint(out, code_point);
-        continue;
-      }
-      if (byte < 0x80) --i;
-      AppendReplacement(out);
+      AppendPair(code_point, byte, &i, out);
       continue;
     }
     if (byte < 0x80) {
@@ -136,12 +142,7 @@ void DecodeBig5(std::string_view bytes, std::string* out) {
         default: break;
       }
       uint32_t code_point = Big5CodePoint(pointer);
-      if (code_point != 0) {
-        AppendCodePoint(out, code_point);
-        continue;
-      }
-      if (byte < 0x80) --i;
-      AppendReplacement(out);
+      AppendPair(code_point, byte, &i, out);
       continue;
     }
     if (byte < 0x80) {
@@ -183,12 +184,7 @@ void DecodeEucJp(std::string_view bytes, std::string* out) {
                              : Jis0208CodePoint(pointer);
       }
       jis0212 = false;
-      if (code_point != 0) {
-        AppendCodePoint(out, code_point);
-        continue;
-      }
-      if (byte < 0x80) --i;
-      AppendReplacement(out);
+      AppendPair(code_point, byte, &i, out);
       continue;
     }
     if (byte < 0x80) {
@@ -224,12 +220,7 @@ void DecodeShiftJis(std::string_view bytes, std::string* out) {
       } else {
         code_point = Jis0208CodePoint(pointer);
       }
-      if (code_point != 0) {
-        AppendCodePoint(out, code_point);
-        continue;
-      }
-      if (byte < 0x80) --i;
-      AppendReplacement(out);
+      AppendPair(code_point, byte, &i, out);
       continue;
     }
     if (byte <= 0x80) {
@@ -260,12 +251,7 @@ void DecodeEucKr(std::string_view bytes, std::string* out) {
         code_point = IndexCodePoint(kEucKr, kEucKrFirst, kEucKrCount,
                                     (l - 0x81) * 190 + (byte - 0x41));
       }
-      if (code_point != 0) {
-        AppendCodePoint(out, code_point);
-        continue;
-      }
-      if (byte < 0x80) --i;
-      AppendReplacement(out);
+      AppendPair(code_point, byte, &i, out);
       continue;
     }
     if (byte < 0x80) {

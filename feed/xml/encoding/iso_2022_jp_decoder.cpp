@@ -25,15 +25,20 @@ void DecodeIso2022Jp(std::string_view bytes, std::string* out) {
   bool just_escaped = false;
   for (;;) {
     int byte = i < n ? p[i++] : kEnd;
+    if (state == State::kAscii || state == State::kRoman || state == State::kKatakana ||
+        state == State::kLeadByte) {
+      // The states that give characters: an escape byte starts a sequence, the end of input
+      // ends the text, and any other byte is read by the state's own rule below.
+      if (byte == 0x1B) {
+        state = State::kEscapeStart;
+        continue;
+      }
+      if (byte == kEnd) return;
+      just_escaped = false;
+    }
     switch (state) {
       case State::kAscii:
       case State::kRoman:
-        if (byte == 0x1B) {
-          state = State::kEscapeStart;
-          break;
-        }
-        if (byte == kEnd) return;
-        just_escaped = false;
         if (state == State::kRoman && byte == 0x5C) {
           AppendCodePoint(out, 0xA5);
         } else if (state == State::kRoman && byte == 0x7E) {
@@ -45,12 +50,6 @@ void DecodeIso2022Jp(std::string_view bytes, std::string* out) {
         }
         break;
       case State::kKatakana:
-        if (byte == 0x1B) {
-          state = State::kEscapeStart;
-          break;
-        }
-        if (byte == kEnd) return;
-        just_escaped = false;
         if (byte >= 0x21 && byte <= 0x5F) {
           AppendCodePoint(out, 0xFF61 - 0x21 + byte);
         } else {
@@ -58,12 +57,6 @@ void DecodeIso2022Jp(std::string_view bytes, std::string* out) {
         }
         break;
       case State::kLeadByte:
-        if (byte == 0x1B) {
-          state = State::kEscapeStart;
-          break;
-        }
-        if (byte == kEnd) return;
-        just_escaped = false;
         if (byte >= 0x21 && byte <= 0x7E) {
           lead = byte;
           state = State::kTrailByte;

@@ -21,17 +21,21 @@ void DecodeSingleByte(std::string_view bytes, const uint16_t* table, std::string
   }
 }
 
-void DecodeUserDefined(std::string_view bytes, std::string* out) {
-  size_t i = 0;
-  while (i < bytes.size()) {
-    unsigned byte = static_cast<unsigned char>(bytes[i]);
-    if (byte < 0x80) {
-      CopyAsciiRun(bytes, &i, out);
-      continue;
-    }
-    AppendCodePoint(out, 0xF780 + byte - 0x80);
-    ++i;
+namespace {
+
+// x-user-defined: bytes 0x80-0xFF stand for U+F780-U+F7FF.
+struct UserDefinedTable {
+  uint16_t code_points[128];
+  constexpr UserDefinedTable() : code_points() {
+    for (int i = 0; i < 128; ++i) code_points[i] = static_cast<uint16_t>(0xF780 + i);
   }
+};
+constexpr UserDefinedTable kUserDefined;
+
+}  // namespace
+
+void DecodeUserDefined(std::string_view bytes, std::string* out) {
+  DecodeSingleByte(bytes, kUserDefined.code_points, out);
 }
 
 }  // namespace repowatch

@@ -370,11 +370,15 @@ std::string Write(const Url& url, UserInfoForm form) {
     out += url.opaque;
   } else {
     const bool user = url.has_user && form != UserInfoForm::kNone;
+    bool wrote_authority = false;
     if (!url.scheme.empty() || !url.host.empty() || user) {
       // "scheme:/path" was written without "//" and stays so.
       const bool omit_authority = !url.has_authority && url.host.empty() && !user;
       if (!omit_authority) {
-        if (!url.host.empty() || !url.path.empty() || user) out += "//";
+        if (!url.host.empty() || !url.path.empty() || user) {
+          out += "//";
+          wrote_authority = true;
+        }
         if (user) {
           out += Escape(url.user, Part::kUserPassword);
           if (url.has_password) {
@@ -387,7 +391,12 @@ std::string Write(const Url& url, UserInfoForm form) {
         out += Escape(url.host, Part::kHost);
       }
     }
-    const std::string path = url.EscapedPath();
+    std::string path = url.EscapedPath();
+    if (!wrote_authority && path.starts_with("//") &&
+        (!url.scheme.empty() || !path.starts_with("///"))) {
+      // Without an authority such a path would read back as a host: escape its second "/".
+      path.replace(1, 1, "%2F");
+    }
     if (!path.empty() && path[0] != '/' && !url.host.empty()) out += '/';
     if (out.empty()) {
       // A relative path whose first segment holds ":" would read as a scheme.

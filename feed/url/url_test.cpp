@@ -232,6 +232,16 @@ TEST(UrlTest, RelativePathWithColonIsWrittenWithDotSlash) {
   EXPECT_EQ(back->path, "./a:b/c");
 }
 
+TEST(UrlTest, DoubleSlashPathWithoutAuthorityKeepsItsMeaning) {
+  auto url = ParseUrl("/%2fevil.com/\xff");
+  ASSERT_TRUE(url.has_value());
+  EXPECT_EQ(url->String(), "/%2Fevil.com/%FF");
+  auto back = ParseUrl(url->String());
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(back->host, "");
+  EXPECT_EQ(back->path, "//evil.com/\xff");
+}
+
 TEST(UrlTest, PathWithoutSlashGetsOneAfterHost) {
   Url url;
   url.scheme = "http";
@@ -417,6 +427,8 @@ TEST(UrlTest, WrittenFormParsesBackToItself) {
       "http://[fe80::1%25en0]:8080/x", "http://b\xC3\xBC" "cher.de/", "mailto:x@y", "file:///x",
       "foo:/bar", "//h/p", "///p", "a/b", "http://h/p?", "http://h/p#a b", "http://h/%7E%41",
       "http://h/a%2Fb", "", "http://@h/", "http://u:@h/", "http://h/!$&'()*+,;=:@[]",
+      // A path that decodes to "//..." without an authority must not come back as a host.
+      "/%2f:\x80", "/%2fevil.com/\xff", "foo:/%2Fx/\xff",
   };
   for (const auto& input : inputs) {
     auto first = ParseUrl(input);

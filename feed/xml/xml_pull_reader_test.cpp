@@ -499,6 +499,30 @@ TEST(Reader, BaseStackFollowsElements) {
             "f=http://h/d/ /f=http://h/d/ g=http://h/d/ /g=http://h/d/ /r=none ");
 }
 
+// Which attribute of a start tag sets its base: the first one named base in the XML
+// namespace, whatever prefix binds that namespace, and only with a non-empty value.
+TEST(Reader, BaseAttributeOfAStartTag) {
+  struct Case {
+    std::string tag;
+    std::string base;
+  };
+  for (const Case& c : {
+           Case{"<a base='http://x/'>", "none"},
+           Case{"<a p:base='http://x/' xmlns:p='urn:p'>", "none"},
+           Case{"<a xml:Base='http://x/'>", "none"},
+           Case{"<a n:base='http://x/' xmlns:n='http://www.w3.org/XML/1998/namespace'>",
+                "http://x/"},
+           Case{"<a xml:base='http://x/' xml:base='http://y/'>", "http://x/"},
+           Case{"<a xml:base='' xml:base='http://y/'>", "none"},
+           Case{"<a xml:base='http://[bad' xml:base='http://y/'>", "none"},
+       }) {
+    const std::string document = c.tag + "</a>";
+    XmlPullReader reader(document);
+    ASSERT_TRUE(reader.NextToken()) << c.tag;
+    EXPECT_EQ(BaseText(reader), c.base) << c.tag;
+  }
+}
+
 TEST(Reader, BaseIsResolvedByPlainReferenceResolution) {
   XmlPullReader reader("<r xml:base='http://h/dir'><a xml:base='x/y'/></r>");
   ASSERT_TRUE(reader.NextToken());

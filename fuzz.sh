@@ -4,6 +4,8 @@
 #   ./fuzz.sh [TARGET|all] [SECONDS]   run one target (or all, the default) for SECONDS each
 #                                      (default 60); all targets run side by side
 #   ./fuzz.sh TARGET FILE...           run TARGET once on each FILE (reproduce a crash)
+# With FUZZ_RUNS=N set, each target instead runs N inputs from a fixed seed, so that the run
+# is the same on every machine (CI uses this).
 # TARGET is a fuzz/*_fuzzer.cpp name with or without "_fuzzer" (read_feed, url, ...).
 # New corpus entries go to fuzz-out/TARGET/corpus, crash and leak inputs to fuzz-out/TARGET/,
 # the log to fuzz-out/TARGET/log. Exits non-zero when any target found a fault.
@@ -50,6 +52,13 @@ if [[ $# -gt 0 && -e "$1" ]]; then
   exec "build-fuzz/fuzz/${targets[0]}_fuzzer" "$@"
 fi
 seconds=${1:-60}
+if [[ -n "${FUZZ_RUNS:-}" ]]; then
+  limit=(-runs="$FUZZ_RUNS" -seed=1)
+  budget="$FUZZ_RUNS runs from seed 1"
+else
+  limit=(-max_total_time="$seconds")
+  budget="${seconds}s"
+fi
 
 # Starting inputs: the real-world documents for the readers and decoders, and small hand-made
 # sets under fuzz/seeds/ for texts that are not documents.
@@ -67,7 +76,7 @@ for t in "${targets[@]}"; do
   mkdir -p "$out/corpus"
   mapfile -t seeds < <(seeds_for "$t")
   "build-fuzz/fuzz/${t}_fuzzer" "$out/corpus" "${seeds[@]}" \
-    -max_total_time="$seconds" -max_len=65536 -timeout=20 -rss_limit_mb=2560 \
+    "${limit[@]}" -max_len=65536 -timeout=20 -rss_limit_mb=2560 \
     -artifact_prefix="$out/" -print_final_stats=1 >"$out/log" 2>&1 &
   pids+=($!)
 done
@@ -77,7 +86,7 @@ for i in "${!targets[@]}"; do
   t=${targets[$i]}
   if wait "${pids[$i]}"; then
     runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "fuzz-out/$t/log" | grep -o '[0-9]*$' || echo "?")
-    echo "fuzz: $t: no fault in ${seconds}s ($runs runs)"
+    echo "fuzz: $t: no fault in $budget ($runs runs)"
   else
     failed+=("$t")
     echo "fuzz: $t: FAULT (log fuzz-out/$t/log)"

@@ -82,6 +82,18 @@ bool ReadOneOrTwoDigits(std::string_view text, size_t* pos, int* value) {
   return true;
 }
 
+// Reads a number field at *pos: exactly two digits when `two_digits`, else one digit or two.
+// A value outside `min` to `max` means the field does not read the text.
+bool ReadField(std::string_view text, size_t* pos, bool two_digits, int min, int max, int* value) {
+  int read = 0;
+  if (two_digits ? !ReadFixedDigits(text, pos, 2, &read) : !ReadOneOrTwoDigits(text, pos, &read)) {
+    return false;
+  }
+  if (read < min || read > max) return false;
+  *value = read;
+  return true;
+}
+
 // Reads a name from `names` (lower case) at *pos, letter case ignored; `length` is the
 // number of letters to compare (3 for abbreviations) or 0 for the whole name.
 bool ReadName(std::string_view text, size_t* pos, const std::string_view* names, int count,
@@ -363,12 +375,7 @@ bool DateForm::Read(std::string_view text, DateFields* fields) const {
         break;
       case Kind::kMonth2:
       case Kind::kMonth:
-        if (token.kind == Kind::kMonth2 ? !ReadFixedDigits(text, &pos, 2, &value)
-                                        : !ReadOneOrTwoDigits(text, &pos, &value)) {
-          return false;
-        }
-        if (value < 1 || value > 12) return false;
-        out.month = value;
+        if (!ReadField(text, &pos, token.kind == Kind::kMonth2, 1, 12, &out.month)) return false;
         break;
       case Kind::kMonthAbbreviation:
       case Kind::kMonthName:
@@ -395,35 +402,19 @@ bool DateForm::Read(std::string_view text, DateFields* fields) const {
         }
         break;
       case Kind::kHour:
-        if (!ReadOneOrTwoDigits(text, &pos, &value) || value > 23) return false;
-        out.hour = value;
+        if (!ReadField(text, &pos, false, 0, 23, &out.hour)) return false;
         break;
       case Kind::kHour12:
       case Kind::kHour12Two:
-        if (token.kind == Kind::kHour12Two ? !ReadFixedDigits(text, &pos, 2, &value)
-                                           : !ReadOneOrTwoDigits(text, &pos, &value)) {
-          return false;
-        }
-        if (value > 12) return false;
-        out.hour = value;
+        if (!ReadField(text, &pos, token.kind == Kind::kHour12Two, 0, 12, &out.hour)) return false;
         break;
       case Kind::kMinute2:
       case Kind::kMinute:
-        if (token.kind == Kind::kMinute2 ? !ReadFixedDigits(text, &pos, 2, &value)
-                                         : !ReadOneOrTwoDigits(text, &pos, &value)) {
-          return false;
-        }
-        if (value > 59) return false;
-        out.minute = value;
+        if (!ReadField(text, &pos, token.kind == Kind::kMinute2, 0, 59, &out.minute)) return false;
         break;
       case Kind::kSecond2:
       case Kind::kSecond:
-        if (token.kind == Kind::kSecond2 ? !ReadFixedDigits(text, &pos, 2, &value)
-                                         : !ReadOneOrTwoDigits(text, &pos, &value)) {
-          return false;
-        }
-        if (value > 59) return false;
-        out.second = value;
+        if (!ReadField(text, &pos, token.kind == Kind::kSecond2, 0, 59, &out.second)) return false;
         if (token.takes_fraction) ReadFraction(text, &pos, &out.nanos);
         break;
       case Kind::kMarkerUpper:

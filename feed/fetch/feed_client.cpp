@@ -248,7 +248,8 @@ Result<LoadedDocument> FeedClient::Get(std::string_view link, std::string_view u
         return Fail(prefix + "malformed HTTP status code " + Quote(text.substr(0, text.find(' '))));
       }
       case Disposition::kStatusError:
-        return Fail("http error: " + StatusText(exchange.status_line));
+        return Fail(HttpStatusError{StatusCode(exchange.status_line),
+                                    StatusText(exchange.status_line)}.Message());
       case Disposition::kFollow: {
         Result<RedirectTarget> next = FollowRedirect(url, *exchange.location, requests_sent);
         if (!next) return Fail(next.error().message);

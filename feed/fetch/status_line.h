@@ -7,6 +7,14 @@
 
 namespace repowatch {
 
+// The failure of a final response whose status is outside 200 to 299.
+struct HttpStatusError {
+  int status_code = 0;
+  std::string status_text;  // as StatusText gives it: "404 Not Found", or just "404"
+
+  std::string Message() const { return "http error: " + status_text; }
+};
+
 // The status text of a raw status line: everything after the protocol version and its space,
 // leading spaces removed, the line end (CR LF or LF) removed: "404 Not Found", or "404" when
 // the server sent no reason phrase.

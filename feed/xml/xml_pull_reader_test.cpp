@@ -631,6 +631,20 @@ TEST(Reader, LinesAndOffsetsCountDecodedText) {
   EXPECT_EQ(failed.error().message, "XML syntax error on line 3: unexpected end element </b>");
 }
 
+TEST(Reader, EncodingSwitchesAreBounded) {
+  const std::string declaration = "<?xml version='1.0' encoding='ascii'?>";
+  std::string document = "<r>";
+  for (int i = 0; i < 8; ++i) document += declaration;
+  EXPECT_EQ(Trace(document + "</r>").back(), '.');
+  const std::string trace = Trace(document + declaration + "</r>");
+  EXPECT_EQ(trace.substr(trace.find('!')),
+            "!xml: more than 8 declarations switch the encoding");
+  // Declarations that keep UTF-8 switch nothing and are not counted.
+  std::string utf8 = "<r>";
+  for (int i = 0; i < 100; ++i) utf8 += "<?xml version='1.0' encoding='UTF-8'?>";
+  EXPECT_EQ(Trace(utf8 + "</r>").back(), '.');
+}
+
 // ---- A stream that broke off ----
 
 TEST(Reader, StreamErrorSurfacesPastTheLoadedBytes) {

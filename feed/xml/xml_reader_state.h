@@ -25,6 +25,10 @@ namespace repowatch {
 
 inline constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
 
+// The most declarations in one document that may switch the decoder; each one decodes the
+// rest of the document again, so more would make reading quadratic.
+inline constexpr int kMaxEncodingSwitches = 8;
+
 // The raw tokens of the tokenizer; kEnd: no byte left.
 enum class Raw { kStartTag, kEndTag, kText, kComment, kProcessingInstruction, kDirective, kEnd };
 
@@ -85,6 +89,7 @@ struct XmlPullReader::State {
   std::string decoded_input;
   int64_t offset_before = 0;  // bytes counted before the current buffer
   int64_t lines_before = 0;   // LFs counted before the current buffer
+  int encoding_switches = 0;  // declarations so far that switched the decoder
   size_t line_scan_pos = 0;   // LFs in data[0, line_scan_pos) are line_scan_count
   int64_t line_scan_count = 0;
   std::optional<std::string> stream_error;

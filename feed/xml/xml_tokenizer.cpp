@@ -496,6 +496,12 @@ Result<void> XmlPullReader::State::ExamineDeclaration(std::string_view content) 
   if (!encoding) {
     return Fail("xml: opening charset " + Quote(*label) + ": " + encoding.error().message);
   }
+  // Each switch decodes the rest of the input (already decoded by earlier switches) once
+  // more, so their number is bounded: a real document declares its encoding once.
+  if (++encoding_switches > kMaxEncodingSwitches) {
+    return Fail("xml: more than " + std::to_string(kMaxEncodingSwitches) +
+                " declarations switch the encoding");
+  }
   // Everything after the declaration is decoded once; the reader goes on over the result.
   SwitchInput(DecodeToUtf8(*encoding, data.substr(pos)));
   return {};

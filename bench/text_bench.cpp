@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "bench/feed_generator.h"
 #include "feed/text/html_document.h"
 #include "feed/text/text.h"
 
@@ -17,6 +18,16 @@ std::string EscapedNotes(size_t bytes) {
       "caf&eacute; &#x1F600;&lt;/li&gt;\n";
   std::string text;
   while (text.size() < bytes) text += item;
+  return text;
+}
+
+// Release notes of a GitHub-shaped feed, escaped as in an Atom html construct, up to about
+// `bytes` (one entry's notes at least).
+std::string EscapedReleaseNotes(size_t bytes) {
+  std::string text;
+  for (int64_t n = 0; n == 0 || text.size() < bytes; ++n) {
+    feed_generator_internal::AppendXmlEscaped(&text, feed_generator_internal::ReleaseNotesHtml(n));
+  }
   return text;
 }
 
@@ -37,6 +48,37 @@ void BM_DecodeReferences(benchmark::State& state) {
                           static_cast<int64_t>(text.size()));
 }
 BENCHMARK(BM_DecodeReferences)->Arg(4 << 10)->Arg(1 << 20);
+
+void BM_DecodeReferencesReleaseNotes(benchmark::State& state) {
+  const std::string text = EscapedReleaseNotes(static_cast<size_t>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(DecodeReferences(text));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_DecodeReferencesReleaseNotes)->Arg(2 << 10)->Arg(1 << 20);
+
+// An RSS content:encoded value: the notes of one entry in a CDATA section, as the RSS reader
+// hands it over once trimmed.
+void BM_UnwrapCdataReleaseNotes(benchmark::State& state) {
+  const std::string text =
+      "<![CDATA[" + feed_generator_internal::ReleaseNotesHtml(state.range(0)) + "]]>";
+  for (auto _ : state) benchmark::DoNotOptimize(UnwrapCdata(text));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_UnwrapCdataReleaseNotes)->Arg(7);
+
+// Many short sections with escaped text between them.
+void BM_UnwrapCdataManySections(benchmark::State& state) {
+  std::string text;
+  while (text.size() < static_cast<size_t>(state.range(0))) {
+    text += "<![CDATA[<p>x]] > y</p>]]> &lt;b&gt;Caf&eacute;&lt;/b&gt; ";
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(UnwrapCdata(text));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_UnwrapCdataManySections)->Arg(1 << 20);
 
 // Without a div the text is returned without being parsed.
 void BM_UnwrapSingleDivNoDiv(benchmark::State& state) {

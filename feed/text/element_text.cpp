@@ -2,6 +2,7 @@
 #include <string>
 #include <string_view>
 
+#include "feed/text/cdata.h"
 #include "feed/text/text.h"
 #include "util/strings.h"
 
@@ -10,8 +11,11 @@ namespace repowatch {
 Result<std::string> DecodeElementText(XmlPullReader& reader) {
   Result<std::string> markup = reader.ReadElementWhole();
   if (!markup.has_value()) return std::unexpected(markup.error());
-  std::string_view text = TrimUnicodeSpace(*markup);
-  if (text.find("<![CDATA[") != std::string_view::npos) return UnwrapCdata(text);
+  const std::string_view text = TrimUnicodeSpace(*markup);
+  if (HoldsCdataMarker(text)) {
+    const size_t begin = static_cast<size_t>(text.data() - markup->data());
+    return UnwrapCdataOf(std::move(*markup), begin, text.size());
+  }
   return DecodeReferences(text);
 }
 

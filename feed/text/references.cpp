@@ -1,12 +1,13 @@
 // HTML character references: the named table lookup and DecodeReferences.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 #include "feed/text/html_entities.h"
+#include "feed/text/references.h"
 #include "feed/text/text.h"
-#include "util/quote.h"
 
 namespace repowatch {
 
@@ -61,20 +62,47 @@ const uint16_t kC1Replacements[32] = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-void AppendNumericCharacter(int64_t value, std::string* out) {
-  if (value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
-    AppendUtf8(out, 0xFFFD);
-  } else if (value >= 0x80 && value <= 0x9F) {
-    AppendUtf8(out, kC1Replacements[value - 0x80]);
-  } else {
-    AppendUtf8(out, static_cast<int>(value));
+// Writes the UTF-8 form of `code_point` (0 to 0x10FFFF) to `bytes`; returns its length.
+int EncodeUtf8(uint32_t code_point, char* bytes) {
+  if (code_point < 0x80) {
+    bytes[0] = static_cast<char>(code_point);
+    return 1;
   }
+  if (code_point < 0x800) {
+    bytes[0] = static_cast<char>(0xC0 | (code_point >> 6));
+    bytes[1] = static_cast<char>(0x80 | (code_point & 0x3F));
+    return 2;
+  }
+  if (code_point < 0x10000) {
+    bytes[0] = static_cast<char>(0xE0 | (code_point >> 12));
+    bytes[1] = static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+    bytes[2] = static_cast<char>(0x80 | (code_point & 0x3F));
+    return 3;
+  }
+  bytes[0] = static_cast<char>(0xF0 | (code_point >> 18));
+  bytes[1] = static_cast<char>(0x80 | ((code_point >> 12) & 0x3F));
+  bytes[2] = static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+  bytes[3] = static_cast<char>(0x80 | (code_point & 0x3F));
+  return 4;
 }
 
-// Decodes the reference that starts with "&" at text[0]. Returns the number of characters
-// it consumed and appends its characters, or returns 0 when no reference starts there.
-size_t DecodeOneReference(std::string_view text, std::string* out) {
-  if (text.size() < 2) return 0;
+// The characters of one decoded reference: at most two code points of four bytes each.
+struct DecodedReference {
+  size_t consumed = 0;  // characters of the text it stood for; 0 when none starts there
+  int length = 0;
+  char bytes[8];
+};
+
+uint32_t NumericReplacement(int64_t value) {
+  if (value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0xFFFD;
+  if (value >= 0x80 && value <= 0x9F) return kC1Replacements[value - 0x80];
+  return static_cast<uint32_t>(value);
+}
+
+// Decodes the reference that starts with "&" at text[0].
+DecodedReference DecodeOneReference(std::string_view text) {
+  DecodedReference decoded;
+  if (text.size() < 2) return decoded;
   if (text[1] == '#') {
     size_t pos = 2;
     bool hex = pos < text.size() && (text[pos] == 'x' || text[pos] == 'X');
@@ -89,16 +117,17 @@ size_t DecodeOneReference(std::string_view text, std::string* out) {
       value = std::min<int64_t>(value * (hex ? 16 : 10) + digit, 0x110000);
       ++pos;
     }
-    if (pos == digits_start) return 0;
+    if (pos == digits_start) return decoded;
     if (pos < text.size() && text[pos] == ';') ++pos;
-    AppendNumericCharacter(value, out);
-    return pos;
+    decoded.consumed = pos;
+    decoded.length = EncodeUtf8(NumericReplacement(value), decoded.bytes);
+    return decoded;
   }
 
   size_t run = 1;
   while (run < text.size() && IsAsciiAlnum(text[run])) ++run;
   std::string_view name = text.substr(1, run - 1);
-  if (name.empty()) return 0;
+  if (name.empty()) return decoded;
   const HtmlEntity* entity = nullptr;
   size_t consumed = 0;
   if (run < text.size() && text[run] == ';') {
@@ -112,50 +141,179 @@ size_t DecodeOneReference(std::string_view text, std::string* out) {
     entity = FindHtmlEntity(name.substr(0, length));
     consumed = length + 1;
   }
-  if (entity == nullptr) return 0;
-  AppendUtf8(out, static_cast<int>(entity->first));
-  if (entity->second != 0) AppendUtf8(out, entity->second);
-  return consumed;
+  if (entity == nullptr) return decoded;
+  decoded.consumed = consumed;
+  decoded.length = EncodeUtf8(entity->first, decoded.bytes);
+  if (entity->second != 0) decoded.length += EncodeUtf8(entity->second, decoded.bytes + decoded.length);
+  return decoded;
 }
 
-// Decodes every reference in `piece` as HTML text does, copying everything else.
-void AppendHtmlDecoded(std::string_view piece, std::string* out) {
-  size_t pos = 0;
-  while (pos < piece.size()) {
-    size_t amp = piece.find('&', pos);
-    if (amp == std::string_view::npos) {
-      out->append(piece.substr(pos));
+// The decoded text, written through a pointer into the caller's string, which is sized ahead
+// so that plain runs and shrinking references need no capacity check. The few references
+// whose characters are longer than their text ask for room first.
+class OutputBuffer {
+ public:
+  OutputBuffer(std::string* out, size_t room) : out_(out), used_(out->size()) {
+    out_->resize(used_ + room);
+  }
+  OutputBuffer(const OutputBuffer&) = delete;
+  OutputBuffer& operator=(const OutputBuffer&) = delete;
+
+  // Writing must stay within the room made by the constructor and by MakeRoom.
+  void Write(const char* data, size_t length) {
+    std::memcpy(out_->data() + used_, data, length);
+    used_ += length;
+  }
+  void Put(char c) { (*out_)[used_++] = c; }
+
+  // Makes sure at least `length` more characters fit.
+  void MakeRoom(size_t length) {
+    if (out_->size() - used_ < length) out_->resize(used_ + length);
+  }
+
+  // Cuts the string to what was written.
+  void Finish() { out_->resize(used_); }
+
+ private:
+  std::string* out_;
+  size_t used_;
+};
+
+// The references escaped HTML is made of, taken by direct compares before any table lookup.
+// Each is a whole "&name;" with no space or other ";" in it, exactly the piece the general
+// path would decode to the same characters. Returns the characters consumed, or 0.
+size_t DecodeCommonReference(const char* amp, size_t available, OutputBuffer& out) {
+  if (available < 4) return 0;
+  const char* name = amp + 1;
+  switch (name[0]) {
+    case 'l':
+      if (name[1] == 't' && name[2] == ';') {
+        out.Put('<');
+        return 4;
+      }
+      break;
+    case 'g':
+      if (name[1] == 't' && name[2] == ';') {
+        out.Put('>');
+        return 4;
+      }
+      break;
+    case 'a':
+      if (available >= 5 && std::memcmp(name, "amp;", 4) == 0) {
+        out.Put('&');
+        return 5;
+      }
+      if (available >= 6 && std::memcmp(name, "apos;", 5) == 0) {
+        out.Put('\'');
+        return 6;
+      }
+      break;
+    case 'q':
+      if (available >= 6 && std::memcmp(name, "quot;", 5) == 0) {
+        out.Put('"');
+        return 6;
+      }
+      break;
+    case 'n':
+      if (available >= 6 && std::memcmp(name, "nbsp;", 5) == 0) {
+        out.Write("\xC2\xA0", 2);
+        return 6;
+      }
+      break;
+    case '#':
+      // &#39; &#34; &#38; &#60; &#62; and &#x27; &#X27;
+      if (available >= 5 && name[3] == ';') {
+        char c = 0;
+        if (name[1] == '3' && name[2] == '9') c = '\'';
+        else if (name[1] == '3' && name[2] == '4') c = '"';
+        else if (name[1] == '3' && name[2] == '8') c = '&';
+        else if (name[1] == '6' && name[2] == '0') c = '<';
+        else if (name[1] == '6' && name[2] == '2') c = '>';
+        if (c != 0) {
+          out.Put(c);
+          return 5;
+        }
+      } else if (available >= 6 && (name[1] == 'x' || name[1] == 'X') && name[2] == '2' &&
+                 name[3] == '7' && name[4] == ';') {
+        out.Put('\'');
+        return 6;
+      }
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+// The first ";" in [from, end) when no space comes before it; otherwise nullptr. The span
+// scanned ends at that ";", and decoding goes on after it, so no character is scanned twice.
+const char* FindPieceEnd(const char* from, const char* end) {
+  for (const char* p = from; p < end; ++p) {
+    if (*p == ';') return p;
+    if (*p == ' ') return nullptr;
+  }
+  return nullptr;
+}
+
+// Decodes every reference in the piece [begin, piece_end) as HTML text does, copying
+// everything else. `text_end` is the end of the whole input, for sizing the output.
+void DecodePiece(const char* begin, const char* piece_end, const char* text_end,
+                 OutputBuffer& out) {
+  const char* p = begin;
+  while (p < piece_end) {
+    const char* amp = static_cast<const char*>(std::memchr(p, '&', piece_end - p));
+    if (amp == nullptr) {
+      out.Write(p, piece_end - p);
       return;
     }
-    out->append(piece.substr(pos, amp - pos));
-    size_t consumed = DecodeOneReference(piece.substr(amp), out);
-    if (consumed == 0) {
-      out->push_back('&');
-      consumed = 1;
+    out.Write(p, amp - p);
+    DecodedReference decoded = DecodeOneReference(std::string_view(amp, piece_end - amp));
+    if (decoded.consumed == 0) {
+      out.Put('&');
+      p = amp + 1;
+      continue;
     }
-    pos = amp + consumed;
+    p = amp + decoded.consumed;
+    // The output was sized for the input; a reference longer than its text needs more.
+    if (static_cast<size_t>(decoded.length) > decoded.consumed) {
+      out.MakeRoom(decoded.length + static_cast<size_t>(text_end - p));
+    }
+    out.Write(decoded.bytes, decoded.length);
   }
 }
 
 }  // namespace
 
+void AppendDecodedReferences(std::string_view text, std::string* out) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  // Room for the text as it stands; only rare references grow it.
+  OutputBuffer buffer(out, text.size());
+  while (p < end) {
+    const char* amp = static_cast<const char*>(std::memchr(p, '&', end - p));
+    if (amp == nullptr) break;
+    buffer.Write(p, amp - p);
+    p = amp;
+    if (size_t consumed = DecodeCommonReference(amp, end - amp, buffer); consumed != 0) {
+      p += consumed;
+      continue;
+    }
+    // With no ";" after the "&", or a space before it, the rest stays as written.
+    const char* semicolon = FindPieceEnd(amp + 1, end);
+    if (semicolon == nullptr) break;
+    DecodePiece(amp, semicolon + 1, end, buffer);
+    p = semicolon + 1;
+  }
+  buffer.Write(p, end - p);
+  buffer.Finish();
+}
+
 std::string DecodeReferences(std::string_view text) {
   std::string out;
-  out.reserve(text.size());
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t amp = text.find('&', pos);
-    if (amp == std::string_view::npos) break;
-    out.append(text.substr(pos, amp - pos));
-    pos = amp;
-    size_t semicolon = text.find(';', amp + 1);
-    if (semicolon == std::string_view::npos) break;
-    std::string_view piece = text.substr(amp, semicolon + 1 - amp);
-    if (piece.find(' ') != std::string_view::npos) break;
-    AppendHtmlDecoded(piece, &out);
-    pos = semicolon + 1;
-  }
-  out.append(text.substr(pos));
+  AppendDecodedReferences(text, &out);
+  // The output was sized for the text as written; escaped HTML shrinks by about a quarter.
+  // Entries keep their texts for the whole read, so a large spare is given back.
+  if (out.capacity() - out.size() > out.size() / 8) out.shrink_to_fit();
   return out;
 }
 

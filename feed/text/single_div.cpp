@@ -1,10 +1,12 @@
 // UnwrapSingleDiv: the content of a div that is the body's only element.
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "feed/text/html_document.h"
 #include "feed/text/html_serialize.h"
+#include "feed/text/single_div.h"
 #include "feed/text/text.h"
 
 namespace repowatch {
@@ -41,29 +43,35 @@ const GumboNode* FindBody(const GumboNode* html) {
 
 }  // namespace
 
-std::string UnwrapSingleDiv(std::string_view html) {
-  if (!MayHoldDiv(html)) return std::string(html);
+std::optional<std::string> SingleDivContent(std::string_view html) {
+  if (!MayHoldDiv(html)) return std::nullopt;
   std::unique_ptr<HtmlDocument> document = HtmlDocument::Parse(html);
-  if (document == nullptr) return std::string(html);
+  if (document == nullptr) return std::nullopt;
   const GumboNode* body = FindBody(document->root());
-  if (body == nullptr) return std::string(html);
+  if (body == nullptr) return std::nullopt;
 
   const GumboNode* only = nullptr;
   const GumboVector& children = HtmlChildren(body);
   for (unsigned i = 0; i < children.length; ++i) {
     const auto* child = static_cast<const GumboNode*>(children.data[i]);
     if (!IsElement(child)) continue;
-    if (only != nullptr) return std::string(html);
+    if (only != nullptr) return std::nullopt;
     only = child;
   }
   if (only == nullptr || only->v.element.tag != GUMBO_TAG_DIV ||
       only->v.element.tag_namespace != GUMBO_NAMESPACE_HTML) {
-    return std::string(html);
+    return std::nullopt;
   }
   std::string out;
   out.reserve(html.size());
   SerializeHtmlChildren(only, document->source(), &out);
   return out;
+}
+
+std::string UnwrapSingleDiv(std::string_view html) {
+  std::optional<std::string> content = SingleDivContent(html);
+  if (!content.has_value()) return std::string(html);
+  return std::move(*content);
 }
 
 }  // namespace repowatch

@@ -4,6 +4,8 @@
 #include <string_view>
 
 #include "feed/text/base64.h"
+#include "feed/text/cdata.h"
+#include "feed/text/single_div.h"
 #include "feed/text/text.h"
 #include "util/strings.h"
 
@@ -17,6 +19,12 @@ std::string LastAttributeLower(const XmlPullReader& reader, std::string_view loc
     if (attribute.local == local) found = &attribute;
   }
   return found != nullptr ? LowerAscii(found->value) : std::string();
+}
+
+// ResolveHtmlLinks, handing the text back without a copy when there is no base.
+std::string ResolveLinks(const Url* base, std::string html) {
+  if (base == nullptr) return html;
+  return ResolveHtmlLinks(base, html);
 }
 
 }  // namespace
@@ -34,15 +42,20 @@ Result<std::string> DecodeTextConstruct(XmlPullReader& reader) {
   const std::string_view text = TrimUnicodeSpace(*markup);
   const bool xhtml = type.find("xhtml") != std::string::npos;
 
-  if (text.find("<![CDATA[") != std::string_view::npos) {
-    if (type == "html" || xhtml) return ResolveHtmlLinks(base, UnwrapCdata(text));
-    return UnwrapCdata(text);
+  if (HoldsCdataMarker(text)) {
+    const size_t begin = static_cast<size_t>(text.data() - markup->data());
+    std::string unwrapped = UnwrapCdataOf(std::move(*markup), begin, text.size());
+    if (type == "html" || xhtml) return ResolveLinks(base, std::move(unwrapped));
+    return unwrapped;
   }
   if (type == "text" || type.starts_with("text/") || (type.empty() && mode.empty())) {
     return DecodeReferences(text);
   }
-  if (xhtml) return ResolveHtmlLinks(base, UnwrapSingleDiv(text));
-  if (type == "html") return ResolveHtmlLinks(base, DecodeReferences(UnwrapSingleDiv(text)));
+  if (xhtml || type == "html") {
+    std::optional<std::string> content = SingleDivContent(text);
+    if (xhtml) return ResolveLinks(base, content ? std::move(*content) : std::string(text));
+    return ResolveLinks(base, DecodeReferences(content ? std::string_view(*content) : text));
+  }
   std::optional<std::string> decoded = DecodeBase64(text);
   if (decoded.has_value()) return std::move(*decoded);
   return std::string(text);

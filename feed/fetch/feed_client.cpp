@@ -27,6 +27,8 @@ struct ListDeleter {
 using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
 using HeaderList = std::unique_ptr<curl_slist, ListDeleter>;
 
+constexpr long kReceiveBufferBytes = 256 * 1024;
+
 // What becomes of a response once its head is complete.
 enum class Disposition { kUndecided, kFollow, kStatusError, kMalformed, kReadBody };
 
@@ -39,6 +41,8 @@ struct Exchange {
   int status = -1;
   std::optional<std::string> location;
   std::optional<std::string> content_encoding;
+  std::optional<uint64_t> content_length;  // a valid first Content-Length, in bytes
+  bool saw_content_length = false;
   Disposition disposition = Disposition::kUndecided;
   bool stopped_on_purpose = false;  // a callback ended the transfer, not a failure
   std::optional<ResponseBody> body;
@@ -49,6 +53,17 @@ std::string_view TrimSpaceAndTab(std::string_view text) {
   if (first == std::string_view::npos) return {};
   size_t last = text.find_last_not_of(" \t");
   return text.substr(first, last - first + 1);
+}
+
+// A Content-Length value: decimal digits only, at most 18 of them; nothing otherwise.
+std::optional<uint64_t> ContentLength(std::string_view value) {
+  if (value.empty() || value.size() > 18) return std::nullopt;
+  uint64_t length = 0;
+  for (char c : value) {
+    if (c < '0' || c > '9') return std::nullopt;
+    length = length * 10 + static_cast<uint64_t>(c - '0');
+  }
+  return length;
 }
 
 void DecideDisposition(Exchange* exchange) {
@@ -62,6 +77,7 @@ void DecideDisposition(Exchange* exchange) {
   } else {
     bool gzip = exchange->content_encoding && EqualsIgnoreCase(*exchange->content_encoding, "gzip");
     exchange->body.emplace(gzip, exchange->max_body_bytes);
+    if (exchange->content_length) exchange->body->ExpectLength(*exchange->content_length);
     exchange->disposition = Disposition::kReadBody;
   }
 }
@@ -84,6 +100,8 @@ size_t OnHeaderLine(char* data, size_t size, size_t count, void* user) {
       exchange->status_line.clear();
       exchange->location.reset();
       exchange->content_encoding.reset();
+      exchange->content_length.reset();
+      exchange->saw_content_length = false;
       return length;
     }
     DecideDisposition(exchange);
@@ -103,6 +121,9 @@ size_t OnHeaderLine(char* data, size_t size, size_t count, void* user) {
     exchange->location = std::string(value);
   } else if (!exchange->content_encoding && EqualsIgnoreCase(name, "Content-Encoding")) {
     exchange->content_encoding = std::string(value);
+  } else if (!exchange->saw_content_length && EqualsIgnoreCase(name, "Content-Length")) {
+    exchange->saw_content_length = true;
+    exchange->content_length = ContentLength(value);
   }
   return length;
 }
@@ -162,6 +183,8 @@ bool SetCommonOptions(CURL* handle, const FeedClientLimits& limits, char* error_
   set(curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, limits.stall_timeout_seconds));
   set(curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, OnHeaderLine));
   set(curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, OnBodyBytes));
+  // Larger pieces from the socket: fewer reads and callbacks for a body of many megabytes.
+  set(curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, kReceiveBufferBytes));
   if (const char* file = NonEmptyEnvironment("SSL_CERT_FILE")) {
     set(curl_easy_setopt(handle, CURLOPT_CAINFO, file));
   }

@@ -13,21 +13,46 @@ std::string SizeText(uint64_t bytes) {
   return std::to_string(bytes) + " bytes";
 }
 
+// The first allocation for a body of unknown length: large enough that growing a body of a
+// few megabytes takes only a few copies.
+constexpr uint64_t kFirstStep = uint64_t{1} << 20;
+
 }  // namespace
 
 ResponseBody::ResponseBody(bool gzip, uint64_t max_bytes) : max_bytes_(max_bytes) {
   if (gzip) gzip_ = std::make_unique<GzipDecoder>();
 }
 
+void ResponseBody::ExpectLength(uint64_t length) {
+  if (gzip_ != nullptr || length > max_bytes_ || length <= document_.bytes.capacity()) return;
+  document_.bytes.reserve(static_cast<size_t>(length));
+}
+
+void ResponseBody::MakeRoom(uint64_t more) {
+  std::string& bytes = document_.bytes;
+  uint64_t needed = uint64_t{bytes.size()} + more;
+  if (needed <= bytes.capacity()) return;
+  uint64_t limit = std::min<uint64_t>(max_bytes_, bytes.max_size() - 1) + 1;
+  uint64_t target = std::max({needed, uint64_t{bytes.capacity()} * 2, kFirstStep});
+  bytes.reserve(static_cast<size_t>(std::min(target, limit)));
+}
+
 bool ResponseBody::Append(std::string_view raw) {
   if (broken()) return false;
   if (gzip_ == nullptr) {
-    uint64_t room = max_bytes_ - document_.bytes.size();
     // One byte past the cap is enough to know the body is too large.
-    document_.bytes.append(raw.substr(0, static_cast<size_t>(std::min<uint64_t>(raw.size(), room + 1))));
-  } else if (Result<void> ok = gzip_->Decode(raw, &document_.bytes, max_bytes_); !ok) {
-    BreakOff(ok.error().message);
-    return false;
+    uint64_t room = max_bytes_ - document_.bytes.size();
+    std::string_view kept = raw.substr(0, static_cast<size_t>(std::min<uint64_t>(raw.size(), room + 1)));
+    MakeRoom(kept.size());
+    document_.bytes.append(kept);
+  } else {
+    // The decoded size is not known ahead; the compressed size is a lower bound worth
+    // making room for.
+    MakeRoom(raw.size());
+    if (Result<void> ok = gzip_->Decode(raw, &document_.bytes, max_bytes_); !ok) {
+      BreakOff(ok.error().message);
+      return false;
+    }
   }
   CheckSize();
   return !broken();

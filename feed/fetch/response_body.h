@@ -21,6 +21,11 @@ class ResponseBody {
   // `gzip`: the body carries Content-Encoding gzip and is decoded on the fly.
   ResponseBody(bool gzip, uint64_t max_bytes);
 
+  // The response announced `length` body bytes (its Content-Length, for a body not in gzip):
+  // room for them is made at once when they fit under the cap, so the body is never copied
+  // while it grows. Call before the first Append; a wrong length costs memory, not bytes.
+  void ExpectLength(uint64_t length);
+
   // Takes the next body bytes as they came off the wire. Returns false once the body is
   // broken: the gzip data is corrupt, or the decoded body grew past the cap ("response body
   // exceeds 64 MiB"; the first max_bytes bytes are kept). No more bytes are taken then.
@@ -39,6 +44,9 @@ class ResponseBody {
 
  private:
   void CheckSize();
+  // Makes room for `more` bytes past the current size: at least doubling the buffer, in
+  // steps of at least kFirstStep, and never beyond one byte past the cap.
+  void MakeRoom(uint64_t more);
 
   std::unique_ptr<GzipDecoder> gzip_;
   uint64_t max_bytes_;

@@ -76,5 +76,52 @@ TEST(ResponseBodyTest, TransportFailureIsKept) {
   EXPECT_EQ(document.stream_error, "transfer closed with 10 bytes remaining to read");
 }
 
+TEST(ResponseBodyTest, AnnouncedLengthMakesRoomButDoesNotLimitTheBytes) {
+  struct Case {
+    bool gzip;
+    uint64_t announced;
+    bool room_made;
+  };
+  const Case cases[] = {
+      {false, 1000, true},   // fits under the cap: room made at once
+      {false, 2000, true},   // exactly the cap
+      {false, 2001, false},  // past the cap: no room made for a body that cannot be kept
+      {true, 1000, false},   // a gzip body's length is that of the compressed bytes
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.announced);
+    ResponseBody probe(c.gzip, 2000);
+    probe.ExpectLength(c.announced);
+    EXPECT_EQ(probe.TakeDocument().bytes.capacity() >= c.announced, c.room_made);
+  }
+  // A length announced too small or too large changes nothing about what is kept.
+  ResponseBody small(false, 2000);
+  small.ExpectLength(3);
+  EXPECT_TRUE(small.Append("<feed>"));
+  EXPECT_TRUE(small.Append("</feed>"));
+  small.Finish();
+  EXPECT_EQ(small.TakeDocument().bytes, "<feed></feed>");
+  ResponseBody large(false, 10);
+  large.ExpectLength(10);
+  EXPECT_TRUE(large.Append("0123456789"));
+  EXPECT_FALSE(large.Append("X"));
+  LoadedDocument capped = large.TakeDocument();
+  EXPECT_EQ(capped.bytes, "0123456789");
+  EXPECT_EQ(capped.stream_error, "response body exceeds 10 bytes");
+}
+
+TEST(ResponseBodyTest, ManyPiecesArriveInOrder) {
+  // Enough pieces to grow the buffer several times past its first step.
+  std::string expected;
+  ResponseBody body(false, kMaxBodyBytes);
+  for (int i = 0; expected.size() < (size_t{3} << 20); ++i) {
+    std::string piece = std::to_string(i) + std::string(static_cast<size_t>(i % 97) * 100, 'x');
+    expected += piece;
+    ASSERT_TRUE(body.Append(piece));
+  }
+  body.Finish();
+  EXPECT_EQ(body.TakeDocument().bytes, expected);
+}
+
 }  // namespace
 }  // namespace repowatch

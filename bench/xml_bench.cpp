@@ -2,7 +2,9 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <string_view>
 
+#include "bench/feed_generator.h"
 #include "feed/xml/xml_pull_reader.h"
 
 namespace repowatch {
@@ -91,6 +93,71 @@ void BM_ReadTextsWhole(benchmark::State& state) {
                           static_cast<int64_t>(feed.size()));
 }
 BENCHMARK(BM_ReadTextsWhole)->Unit(benchmark::kMillisecond);
+
+// GitHub-shaped release feeds: Atom with escaped HTML notes, RSS with notes in CDATA.
+const std::string& GithubFeed(GeneratedKind kind) {
+  static const std::string atom = GenerateFeed(GeneratedKind::kAtom, 16 << 20);
+  static const std::string rss = GenerateFeed(GeneratedKind::kRss, 16 << 20);
+  return kind == GeneratedKind::kAtom ? atom : rss;
+}
+
+bool IsEntry(std::string_view local) { return local == "entry" || local == "item"; }
+
+// Every entry passed over with skip element, the way a reader passes over what it ignores.
+void BM_SkipEntries(benchmark::State& state, GeneratedKind kind) {
+  const std::string& feed = GithubFeed(kind);
+  for (auto _ : state) {
+    XmlPullReader reader(feed);
+    int64_t skipped = 0;
+    for (;;) {
+      auto event = reader.Next();
+      if (!event || *event == XmlEvent::kEndDocument) break;
+      if (*event == XmlEvent::kStartTag && IsEntry(reader.local())) {
+        if (!reader.SkipElement()) break;
+        ++skipped;
+      }
+    }
+    benchmark::DoNotOptimize(skipped);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(feed.size()));
+}
+BENCHMARK_CAPTURE(BM_SkipEntries, Atom, GeneratedKind::kAtom)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SkipEntries, RSS, GeneratedKind::kRss)->Unit(benchmark::kMillisecond);
+
+// Every child of an entry read whole (the notes among them), the author skipped: the
+// reader's share of what the Atom and RSS readers do per entry.
+void BM_ReadEntryContent(benchmark::State& state, GeneratedKind kind) {
+  const std::string& feed = GithubFeed(kind);
+  for (auto _ : state) {
+    XmlPullReader reader(feed);
+    int64_t bytes = 0;
+    int entry_depth = -1;
+    for (;;) {
+      auto event = reader.Next();
+      if (!event || *event == XmlEvent::kEndDocument) break;
+      if (*event == XmlEvent::kEndTag && reader.depth() < entry_depth) entry_depth = -1;
+      if (*event != XmlEvent::kStartTag) continue;
+      if (entry_depth < 0) {
+        if (IsEntry(reader.local())) entry_depth = reader.depth();
+        continue;
+      }
+      if (reader.local() == "author") {
+        if (!reader.SkipElement()) break;
+        continue;
+      }
+      auto inner = reader.ReadElementWhole();
+      if (!inner) break;
+      bytes += static_cast<int64_t>(inner->size());
+    }
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(feed.size()));
+}
+BENCHMARK_CAPTURE(BM_ReadEntryContent, Atom, GeneratedKind::kAtom)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReadEntryContent, RSS, GeneratedKind::kRss)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace repowatch

@@ -26,7 +26,16 @@ INSTANTIATE_TEST_SUITE_P(
         CdataCase{"&lt;<![CDATA[x &amp;", "<<![CDATA[x &"},
         CdataCase{"&lt;<![CDATA[x & y;", "<<![CDATA[x & y;"},
         CdataCase{"<![CDATA[a]]>&gt;<![CDATA[b", "a><![CDATA[b"},
-        CdataCase{"a]]>&amp;", "a]]>&"}));
+        CdataCase{"a]]>&amp;", "a]]>&"},
+        // Markers next to characters they share a start with.
+        CdataCase{"[<![CDATA[x]]>", "[x"},
+        CdataCase{"<!<![CDATA[x]]>", "<!x"},
+        CdataCase{"<![CDATA[a]]]>", "a]"},
+        CdataCase{"<![CDATA[a]]]]>b", "a]]b"},
+        CdataCase{"<![CDATA[<![CDATA[x]]>]]>", "<![CDATA[x]]>"},
+        CdataCase{"<![CDATA&lt;", "<![CDATA<"},
+        CdataCase{"<![CDATA[a]", "<![CDATA[a]"},
+        CdataCase{"<![CDATA[]]", "<![CDATA[]]"}));
 
 }  // namespace
 }  // namespace repowatch

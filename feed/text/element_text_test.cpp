@@ -39,7 +39,13 @@ INSTANTIATE_TEST_SUITE_P(
         ElementCase{"<t> <![CDATA[<b>x</b>]]> &amp;lt;</t>", "<b>x</b> &lt;"},
         // Nested markup comes through as written.
         ElementCase{"<t>a <b x='1'>b</b><!--c--></t>", "a <b x='1'>b</b><!--c-->"},
-        ElementCase{"<t/>", ""}));
+        ElementCase{"<t/>", ""},
+        // One whole section, and sections with text or other sections beside them.
+        ElementCase{"<t>\n <![CDATA[&amp; <b>x</b>]]>\n</t>", "&amp; <b>x</b>"},
+        ElementCase{"<t><![CDATA[]]></t>", ""},
+        ElementCase{"<t><![CDATA[a]]><![CDATA[b]]></t>", "ab"},
+        ElementCase{"<t><![CDATA[a]]>&amp;</t>", "a&"},
+        ElementCase{"<t>&amp;<![CDATA[a]]></t>", "&a"}));
 
 TEST(DecodeElementText, XmlErrorFailsTheRead) {
   Result<std::string> text = DecodeRoot("<t>a]]>b</t>");

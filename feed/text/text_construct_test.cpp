@@ -57,6 +57,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Without a base, html is never re-serialised.
         ConstructCase{"type=\"html\"", "&lt;P CLASS=x&gt;a&lt;br&gt;", "<P CLASS=x>a<br>"},
         ConstructCase{"type=\"text\"", "\n  a &amp; b \xC2\xA0\n", "a & b"},
+        // A div that is the only element is unwrapped, then its escaped text decoded.
+        ConstructCase{"type=\"html\"", "<div>&lt;b&gt; &amp;amp;</div>", "<b> &amp;"},
+        ConstructCase{"type=\"text\"", " a <![CDATA[<b>]]> &amp; ", "a <b> &"},
         // The last type attribute counts, whatever its namespace.
         ConstructCase{"type=\"html\" a:type=\"image/png\"", "SGk=", "Hi"}));
 

@@ -134,8 +134,7 @@ class FeedDecoder {
   JsonTokenizer tokens_;
   JsonProblem problem_;
   std::string path_;
-  std::string key_;
-  std::string unused_text_;  // string values that reach no entry, and the decoding buffer
+  std::string_view key_;
   std::string content_text_;
   std::string date_text_;
   std::vector<FeedEntry> entries_;  // the last one is the item being decoded
@@ -161,14 +160,18 @@ bool FeedDecoder::SkipValue() {
 }
 
 bool FeedDecoder::ReadKeptString(std::string* field) {
-  // Decoding into a buffer that keeps its capacity, then copying once, spares a long text
-  // the repeated regrowth of a fresh string.
-  if (!tokens_.ReadStringOrNull(&unused_text_, &problem_)) return false;
-  field->assign(unused_text_);
+  // The tokenizer decodes into a buffer that keeps its size (or not at all, for a text
+  // without escapes), so a long text is copied once, into a string of its own size.
+  std::string_view text;
+  if (!tokens_.ReadStringViewOrNull(&text, &problem_)) return false;
+  field->assign(text);
   return true;
 }
 
-bool FeedDecoder::ReadUnusedString() { return tokens_.ReadStringOrNull(&unused_text_, &problem_); }
+bool FeedDecoder::ReadUnusedString() {
+  std::string_view unused;
+  return tokens_.ReadStringViewOrNull(&unused, &problem_);
+}
 
 Result<std::vector<FeedEntry>> FeedDecoder::Decode() {
   bool ok = DecodeFeed();

@@ -1,6 +1,8 @@
 #include "feed/json/json_tokenizer.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstring>
 
@@ -25,9 +27,13 @@ constexpr std::array<uint8_t, 256> MakeStringClasses() {
 
 constexpr std::array<uint8_t, 256> kStringClasses = MakeStringClasses();
 
-// Eight string bytes at a time: a word holding none of the bytes that end a run is passed
-// over whole; a word holding one is looked at byte by byte.
-uint64_t LoadWord(const char* bytes) {
+// The helpers of the string loops are forced inline: they run once per escape or per word,
+// and a call there costs as much as the work.
+
+// Eight string bytes at a time. Each mask below has the high bit set in the bytes of a word
+// that end a run; the lowest set bit always marks the first such byte, because the borrows
+// of the subtractions only run from a byte that matches towards later ones.
+[[gnu::always_inline]] inline uint64_t LoadWord(const char* bytes) {
   uint64_t word;
   std::memcpy(&word, bytes, sizeof word);
   return word;
@@ -36,37 +42,113 @@ uint64_t LoadWord(const char* bytes) {
 constexpr uint64_t kOnes = 0x0101010101010101;
 constexpr uint64_t kHighBits = 0x8080808080808080;
 
-// Whether some byte of `word` is zero (exact as a yes/no answer).
-bool HasZeroByte(uint64_t word) { return ((word - kOnes) & ~word & kHighBits) != 0; }
+[[gnu::always_inline]] inline uint64_t ZeroBytes(uint64_t word) { return (word - kOnes) & ~word & kHighBits; }
 
-bool HasQuoteOrBackslash(uint64_t word) {
-  return HasZeroByte(word ^ (kOnes * '"')) || HasZeroByte(word ^ (kOnes * '\\'));
+[[gnu::always_inline]] inline uint64_t QuoteOrBackslashBytes(uint64_t word) {
+  return ZeroBytes(word ^ (kOnes * '"')) | ZeroBytes(word ^ (kOnes * '\\'));
 }
 
-// Whether some byte of `word` is below 0x20.
-bool HasByteBelow0x20(uint64_t word) { return ((word - kOnes * 0x20) & ~word & kHighBits) != 0; }
+[[gnu::always_inline]] inline uint64_t BytesBelow0x20(uint64_t word) { return (word - kOnes * 0x20) & ~word & kHighBits; }
+
+// The index of the first byte of `word` (as loaded from memory) that `mask` marks; mask != 0.
+[[gnu::always_inline]] inline size_t FirstMarked(uint64_t mask, uint64_t word, uint8_t run_class) {
+  if constexpr (std::endian::native == std::endian::little) {
+    (void)word;
+    (void)run_class;
+    return static_cast<size_t>(std::countr_zero(mask)) / 8;
+  } else {
+    // Where the first byte loads into the top of the word, borrows can mark bytes before
+    // the first real one: look at the bytes themselves.
+    (void)mask;
+    char bytes[8];
+    std::memcpy(bytes, &word, sizeof bytes);
+    size_t i = 0;
+    while (!(kStringClasses[static_cast<unsigned char>(bytes[i])] & run_class)) ++i;
+    return i;
+  }
+}
+
+// The index of the first byte at or after `at` whose class is in `run_class` (kEndsRun or
+// kEndsStrictRun), or `size` when there is none.
+[[gnu::always_inline]] inline size_t FindRunEnd(const char* data, size_t size, size_t at, uint8_t run_class) {
+  while (size - at >= 8) {
+    uint64_t word = LoadWord(data + at);
+    uint64_t mask = QuoteOrBackslashBytes(word);
+    if (run_class == kEndsStrictRun) mask |= BytesBelow0x20(word);
+    if (mask != 0) return at + FirstMarked(mask, word, run_class);
+    at += 8;
+  }
+  while (at < size && !(kStringClasses[static_cast<unsigned char>(data[at])] & run_class)) ++at;
+  return at;
+}
+
+// Hex digit values, -1 for any other byte.
+constexpr std::array<int8_t, 256> MakeHexValues() {
+  std::array<int8_t, 256> values{};
+  for (int c = 0; c < 256; ++c) values[c] = -1;
+  for (int c = '0'; c <= '9'; ++c) values[c] = static_cast<int8_t>(c - '0');
+  for (int c = 'a'; c <= 'f'; ++c) values[c] = static_cast<int8_t>(c - 'a' + 10);
+  for (int c = 'A'; c <= 'F'; ++c) values[c] = static_cast<int8_t>(c - 'A' + 10);
+  return values;
+}
+
+constexpr std::array<int8_t, 256> kHexValues = MakeHexValues();
+
+// The value of the 4 hex digits at `digits`, or -1 when one is not a hex digit.
+[[gnu::always_inline]] inline int Hex4(const char* digits) {
+  int a = kHexValues[static_cast<unsigned char>(digits[0])];
+  int b = kHexValues[static_cast<unsigned char>(digits[1])];
+  int c = kHexValues[static_cast<unsigned char>(digits[2])];
+  int d = kHexValues[static_cast<unsigned char>(digits[3])];
+  if ((a | b | c | d) < 0) return -1;
+  return (a << 12) | (b << 8) | (c << 4) | d;
+}
+
+// The byte that a one-letter escape stands for ("\\n" is a line feed), 0 for letters that
+// are no such escape ("u" included).
+constexpr std::array<char, 256> MakeSimpleEscapes() {
+  std::array<char, 256> escapes{};
+  escapes['"'] = '"';
+  escapes['\\'] = '\\';
+  escapes['/'] = '/';
+  escapes['b'] = '\b';
+  escapes['f'] = '\f';
+  escapes['n'] = '\n';
+  escapes['r'] = '\r';
+  escapes['t'] = '\t';
+  return escapes;
+}
+
+constexpr std::array<char, 256> kSimpleEscapes = MakeSimpleEscapes();
+
+// Writes code point `code` (at most U+10FFFF) as UTF-8 at `out`; returns the bytes written.
+[[gnu::always_inline]] inline size_t PutUtf8(char* out, int code) {
+  if (code < 0x80) {
+    out[0] = static_cast<char>(code);
+    return 1;
+  }
+  if (code < 0x800) {
+    out[0] = static_cast<char>(0xC0 | (code >> 6));
+    out[1] = static_cast<char>(0x80 | (code & 0x3F));
+    return 2;
+  }
+  if (code < 0x10000) {
+    out[0] = static_cast<char>(0xE0 | (code >> 12));
+    out[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (code & 0x3F));
+    return 3;
+  }
+  out[0] = static_cast<char>(0xF0 | (code >> 18));
+  out[1] = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+  out[2] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+  out[3] = static_cast<char>(0x80 | (code & 0x3F));
+  return 4;
+}
 
 bool IsSpace(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 
-int HexValue(int c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// Reads 4 hex digits at `at` without consuming; -1 when they are not all there.
-int PeekHex4(std::string_view bytes, size_t at) {
-  if (bytes.size() - at < 4) return -1;
-  int unit = 0;
-  for (size_t i = 0; i < 4; ++i) {
-    int digit = HexValue(static_cast<unsigned char>(bytes[at + i]));
-    if (digit < 0) return -1;
-    unit = unit * 16 + digit;
-  }
-  return unit;
-}
+bool IsHexDigit(int c) { return c >= 0 && kHexValues[static_cast<size_t>(c)] >= 0; }
 
 std::string DecimalText(uint64_t value) {
   char buffer[24];
@@ -128,8 +210,15 @@ int JsonTokenizer::NextByte() {
 }
 
 bool JsonTokenizer::ReadStringOrNull(std::string* out, JsonProblem* problem) {
+  std::string_view text;
+  if (!ReadStringViewOrNull(&text, problem)) return false;
+  out->assign(text);
+  return true;
+}
+
+bool JsonTokenizer::ReadStringViewOrNull(std::string_view* out, JsonProblem* problem) {
   SkipSpace();
-  out->clear();
+  *out = {};
   int c = NextByte();
   if (c == '"') return ReadStringBody(out, problem);
   if (c == 'n') {
@@ -140,53 +229,114 @@ bool JsonTokenizer::ReadStringOrNull(std::string* out, JsonProblem* problem) {
   return FailAtByte("ReadString", "expects \" or n, but found ", problem);
 }
 
-bool JsonTokenizer::ReadStringBody(std::string* out, JsonProblem* problem) {
+bool JsonTokenizer::ReadStringBody(std::string_view* out, JsonProblem* problem) {
+  const size_t start = position_;
+  const size_t end = FindRunEnd(bytes_.data(), bytes_.size(), start, kEndsRun);
+  if (end < bytes_.size() && bytes_[end] == '"') {
+    // No escape: the text is the document's own bytes.
+    *out = bytes_.substr(start, end - start);
+    position_ = end + 1;
+    return true;
+  }
+  position_ = end;
+  if (end == bytes_.size()) return FailAtEnd("ReadString", problem);
+  const size_t kept = end - start;
+  ReserveDecoded(0, kept);
+  if (kept > 0) std::memcpy(decoded_.get(), bytes_.data() + start, kept);
+  return DecodeEscapedRest(kept, out, problem);
+}
+
+void JsonTokenizer::ReserveDecoded(size_t used, size_t more) {
+  if (decoded_capacity_ - used >= more) return;
+  // At least doubling, so a long text costs few copies.
+  size_t capacity = std::max({used + more, decoded_capacity_ * 2, size_t{256}});
+  std::unique_ptr<char[]> larger(new char[capacity]);
+  if (used > 0) std::memcpy(larger.get(), decoded_.get(), used);
+  decoded_ = std::move(larger);
+  decoded_capacity_ = capacity;
+}
+
+bool JsonTokenizer::DecodeEscapedRest(size_t kept, std::string_view* out, JsonProblem* problem) {
+  // Room for a whole word, or for the at most 4 bytes that one escape writes, is made
+  // before each step, so the steps themselves write without checks.
+  constexpr size_t kStepRoom = 8;
   const char* data = bytes_.data();
   const size_t size = bytes_.size();
+  size_t at = position_;  // at a backslash
+  size_t used = kept;
   for (;;) {
-    // Copy the run up to the next quote or backslash in one piece.
-    size_t run = position_;
-    size_t at = position_;
-    while (size - at >= 8 && !HasQuoteOrBackslash(LoadWord(data + at))) at += 8;
-    while (at < size && !(kStringClasses[static_cast<unsigned char>(data[at])] & kEndsRun)) ++at;
-    out->append(data + run, at - run);
-    position_ = at;
-    int c = NextByte();
-    if (c == '"') return true;
-    if (c < 0) return FailAtEnd("ReadString", problem);
-    // A backslash: one escape.
-    c = NextByte();
-    switch (c) {
-      case '"': case '\\': case '/': out->push_back(static_cast<char>(c)); break;
-      case 'b': out->push_back('\b'); break;
-      case 'f': out->push_back('\f'); break;
-      case 'n': out->push_back('\n'); break;
-      case 'r': out->push_back('\r'); break;
-      case 't': out->push_back('\t'); break;
-      case 'u': {
-        unsigned unit;
-        if (!ReadHex4(&unit, problem)) return false;
-        if (unit >= 0xD800 && unit < 0xDC00) {
-          // A high surrogate pairs only with a low surrogate escape right after it.
-          int low = -1;
-          if (size - position_ >= 6 && data[position_] == '\\' && data[position_ + 1] == 'u') {
-            low = PeekHex4(bytes_, position_ + 2);
-          }
-          if (low >= 0xDC00 && low < 0xE000) {
-            position_ += 6;
-            AppendUtf8(out, 0x10000 + ((static_cast<int>(unit) - 0xD800) << 10) + (low - 0xDC00));
-          } else {
-            AppendUtf8(out, 0xFFFD);
-          }
-        } else if (unit >= 0xDC00 && unit < 0xE000) {
-          AppendUtf8(out, 0xFFFD);
+    if (decoded_capacity_ - used < kStepRoom) ReserveDecoded(used, kStepRoom);
+    char* decoded = decoded_.get();
+    // One escape; `at` is at its backslash.
+    ++at;
+    if (at == size) {
+      position_ = at;
+      return FailAtEnd("ReadString", problem);
+    }
+    const unsigned char letter = static_cast<unsigned char>(data[at++]);
+    if (char simple = kSimpleEscapes[letter]; simple != 0) {
+      decoded[used++] = simple;
+    } else if (letter == 'u') {
+      int unit = size - at >= 4 ? Hex4(data + at) : -1;
+      if (unit < 0) {
+        // Find the failing digit the slow way, for its message and position.
+        position_ = at;
+        unsigned ignored;
+        ReadHex4(&ignored, problem);
+        return false;
+      }
+      at += 4;
+      int code = unit;
+      if (unit >= 0xD800 && unit < 0xDC00) {
+        // A high surrogate pairs only with a low surrogate escape right after it.
+        int low = -1;
+        if (size - at >= 6 && data[at] == '\\' && data[at + 1] == 'u') low = Hex4(data + at + 2);
+        if (low >= 0xDC00 && low < 0xE000) {
+          at += 6;
+          code = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
         } else {
-          AppendUtf8(out, static_cast<int>(unit));
+          code = 0xFFFD;
         }
+      } else if (unit >= 0xDC00 && unit < 0xE000) {
+        code = 0xFFFD;
+      }
+      used += PutUtf8(decoded + used, code);
+    } else {
+      position_ = at;
+      return FailAtByte("ReadString", "invalid escape char after \\, found ", problem);
+    }
+
+    // The run up to the next quote or backslash, a word at a time: each word is stored whole
+    // and the end of the run found in it afterwards.
+    for (;;) {
+      if (size - at < 8) {
+        size_t end = FindRunEnd(data, size, at, kEndsRun);
+        ReserveDecoded(used, end - at);
+        std::memcpy(decoded_.get() + used, data + at, end - at);
+        used += end - at;
+        at = end;
         break;
       }
-      case -1: return FailAtEnd("ReadString", problem);
-      default: return FailAtByte("ReadString", "invalid escape char after \\, found ", problem);
+      if (decoded_capacity_ - used < kStepRoom) ReserveDecoded(used, kStepRoom);
+      uint64_t word = LoadWord(data + at);
+      std::memcpy(decoded_.get() + used, &word, sizeof word);
+      if (uint64_t mask = QuoteOrBackslashBytes(word); mask != 0) {
+        size_t length = FirstMarked(mask, word, kEndsRun);
+        used += length;
+        at += length;
+        break;
+      }
+      used += 8;
+      at += 8;
+    }
+    if (at == size) {
+      position_ = at;
+      return FailAtEnd("ReadString", problem);
+    }
+    if (data[at] == '"') {
+      position_ = at + 1;
+      *out = std::string_view(decoded_.get(), used);
+      return true;
     }
   }
 }
@@ -196,9 +346,10 @@ bool JsonTokenizer::ReadHex4(unsigned* unit, JsonProblem* problem) {
   for (int i = 0; i < 4; ++i) {
     int c = NextByte();
     if (c < 0) return FailAtEnd("ReadString", problem);
-    int digit = HexValue(c);
-    if (digit < 0) return FailAtByte("ReadString", "expect a hex digit in \\u escape, but found ", problem);
-    *unit = *unit * 16 + static_cast<unsigned>(digit);
+    if (!IsHexDigit(c)) {
+      return FailAtByte("ReadString", "expect a hex digit in \\u escape, but found ", problem);
+    }
+    *unit = *unit * 16 + static_cast<unsigned>(kHexValues[static_cast<size_t>(c)]);
   }
   return true;
 }
@@ -278,7 +429,7 @@ bool JsonTokenizer::OpenArrayOrNull(bool* is_array, JsonProblem* problem) {
   return OpenOrNull('[', "ReadArray", "expect [ or n, but found ", is_array, problem);
 }
 
-bool JsonTokenizer::NextMember(bool first, std::string* key, bool* done, JsonProblem* problem) {
+bool JsonTokenizer::NextMember(bool first, std::string_view* key, bool* done, JsonProblem* problem) {
   *done = false;
   SkipSpace();
   int c = NextByte();
@@ -296,7 +447,6 @@ bool JsonTokenizer::NextMember(bool first, std::string* key, bool* done, JsonPro
     if (c < 0) return FailAtEnd("ReadObject", problem);
     if (c != '"') return FailAtByte("ReadObject", "expect \" after ,, but found ", problem);
   }
-  key->clear();
   if (!ReadStringBody(key, problem)) return false;
   SkipSpace();
   c = NextByte();
@@ -324,41 +474,49 @@ bool JsonTokenizer::NextElement(bool first, bool* done, JsonProblem* problem) {
 bool JsonTokenizer::SkipStringBody(JsonProblem* problem) {
   const char* data = bytes_.data();
   const size_t size = bytes_.size();
+  size_t at = position_;
   for (;;) {
-    size_t at = position_;
-    while (size - at >= 8) {
-      uint64_t word = LoadWord(data + at);
-      if (HasQuoteOrBackslash(word) || HasByteBelow0x20(word)) break;
-      at += 8;
+    at = FindRunEnd(data, size, at, kEndsStrictRun);
+    if (at == size) {
+      position_ = at;
+      return FailAtEnd("Skip", problem);
     }
-    while (at < size && !(kStringClasses[static_cast<unsigned char>(data[at])] & kEndsStrictRun)) {
-      ++at;
+    const unsigned char c = static_cast<unsigned char>(data[at++]);
+    if (c == '"') {
+      position_ = at;
+      return true;
     }
-    position_ = at;
-    int c = NextByte();
-    if (c == '"') return true;
-    if (c < 0) return FailAtEnd("Skip", problem);
     if (c != '\\') {
+      position_ = at;
       char hex[] = "0123456789abcdef";
       std::string text = "control character in string, found byte 0x";
       text.push_back(hex[c >> 4]);
       text.push_back(hex[c & 0xF]);
       return FailHere("Skip", text, problem);
     }
-    c = NextByte();
-    switch (c) {
-      case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't': break;
-      case 'u':
-        for (int i = 0; i < 4; ++i) {
-          c = NextByte();
-          if (c < 0) return FailAtEnd("Skip", problem);
-          if (HexValue(c) < 0) {
-            return FailAtByte("Skip", "expect a hex digit in \\u escape, but found ", problem);
-          }
-        }
-        break;
-      case -1: return FailAtEnd("Skip", problem);
-      default: return FailAtByte("Skip", "invalid escape char after \\, found ", problem);
+    if (at == size) {
+      position_ = at;
+      return FailAtEnd("Skip", problem);
+    }
+    const unsigned char letter = static_cast<unsigned char>(data[at++]);
+    if (kSimpleEscapes[letter] != 0) continue;
+    if (letter != 'u') {
+      position_ = at;
+      return FailAtByte("Skip", "invalid escape char after \\, found ", problem);
+    }
+    if (size - at >= 4 && Hex4(data + at) >= 0) {
+      at += 4;
+      continue;
+    }
+    for (int i = 0; i < 4; ++i, ++at) {
+      if (at == size) {
+        position_ = at;
+        return FailAtEnd("Skip", problem);
+      }
+      if (!IsHexDigit(static_cast<unsigned char>(data[at]))) {
+        position_ = at + 1;
+        return FailAtByte("Skip", "expect a hex digit in \\u escape, but found ", problem);
+      }
     }
   }
 }

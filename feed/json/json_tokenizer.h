@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -41,6 +42,9 @@ class JsonTokenizer {
 
   // A string, decoded from its escapes into *out (replacing what it held), or null (empty).
   bool ReadStringOrNull(std::string* out, JsonProblem* problem);
+  // The same, without a copy: *out views the document when the string holds no escape, and
+  // the tokenizer's decoding buffer otherwise; it stays valid until the next read.
+  bool ReadStringViewOrNull(std::string_view* out, JsonProblem* problem);
   // true, false, or null (false).
   bool ReadBoolOrNull(bool* out, JsonProblem* problem);
   // A whole number in the signed 64-bit range, or null (0).
@@ -51,8 +55,9 @@ class JsonTokenizer {
   bool OpenArrayOrNull(bool* is_array, JsonProblem* problem);
 
   // Moves to the next member of an open object: reads "," (unless `first`), the member's key
-  // into *key and the ":" after it; or reads the closing "}" and sets *done.
-  bool NextMember(bool first, std::string* key, bool* done, JsonProblem* problem);
+  // into *key (a view as ReadStringViewOrNull gives) and the ":" after it; or reads the
+  // closing "}" and sets *done.
+  bool NextMember(bool first, std::string_view* key, bool* done, JsonProblem* problem);
   // Moves to the next element of an open array: reads "," (unless `first`); or reads the
   // closing "]" and sets *done.
   bool NextElement(bool first, bool* done, JsonProblem* problem);
@@ -80,10 +85,16 @@ class JsonTokenizer {
   bool FailAtEnd(std::string_view step, JsonProblem* problem) const;
 
  private:
-  // The rest of a string whose opening quote was consumed, appended decoded to *out.
-  bool ReadStringBody(std::string* out, JsonProblem* problem);
+  // The rest of a string whose opening quote was consumed, decoded: *out views the document
+  // when the string holds no escape, else decoded_.
+  bool ReadStringBody(std::string_view* out, JsonProblem* problem);
+  // Decodes from the backslash at the reading position to the closing quote into decoded_,
+  // after the `kept` bytes already there; *out views the whole decoded text.
+  bool DecodeEscapedRest(size_t kept, std::string_view* out, JsonProblem* problem);
   // Reads the 4 hex digits of a \u escape into *unit.
   bool ReadHex4(unsigned* unit, JsonProblem* problem);
+  // Makes room for `more` bytes after the first `used` bytes of decoded_.
+  void ReserveDecoded(size_t used, size_t more);
   // The `opening` byte (*is_open true) or null (*is_open false); fails with `step` and the
   // `expected` text followed by the byte found.
   bool OpenOrNull(char opening, std::string_view step, std::string_view expected, bool* is_open,
@@ -91,6 +102,10 @@ class JsonTokenizer {
 
   std::string_view bytes_;
   size_t position_ = 0;
+  // The decoding buffer of strings that hold escapes; it keeps its size from string to
+  // string. Not a std::string, whose growth would fill every new byte first.
+  std::unique_ptr<char[]> decoded_;
+  size_t decoded_capacity_ = 0;
 };
 
 }  // namespace repowatch

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <random>
 #include <string>
+#include <string_view>
+
+#include "util/quote.h"
 
 namespace repowatch {
 namespace {
@@ -151,6 +156,161 @@ TEST(JsonTokenizerTest, FailureTailTakesExcerptsAroundThePosition) {
   EXPECT_EQ(JsonFailureTail(long_text, 60),
             ", error found in #10 byte of ...|yzabcdefghijklmnopqr|..., bigger context ...|" +
                 long_text.substr(10, 100) + "|...");
+}
+
+// A plain byte-by-byte reading of a string's body (after its opening quote), kept simple so
+// the word-at-a-time loops can be checked against it. `strict` is the well-formedness form:
+// raw bytes below 0x20 refused, nothing decoded.
+struct ReferenceResult {
+  bool ok = false;
+  std::string text;
+  std::string message;
+  size_t position = 0;  // past the closing quote, or the failure's position
+};
+
+int ReferenceHex(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+ReferenceResult ReferenceStringBody(std::string_view in, size_t at, bool strict) {
+  const std::string step = strict ? "Skip: " : "ReadString: ";
+  ReferenceResult r;
+  auto fail = [&](std::string text, size_t position) {
+    r.message = step + text;
+    r.position = position;
+    return r;
+  };
+  auto end = [&] { return fail("unexpected end of input", in.size()); };
+  for (;;) {
+    if (at == in.size()) return end();
+    unsigned char c = static_cast<unsigned char>(in[at++]);
+    if (c == '"') {
+      r.ok = true;
+      r.position = at;
+      return r;
+    }
+    if (strict && c < 0x20) {
+      const char* hex = "0123456789abcdef";
+      return fail(std::string("control character in string, found byte 0x") + hex[c >> 4] + hex[c & 15], at);
+    }
+    if (c != '\\') {
+      r.text.push_back(static_cast<char>(c));
+      continue;
+    }
+    if (at == in.size()) return end();
+    char e = in[at++];
+    const std::string simple_from = "\"\\/bfnrt";
+    const std::string simple_to = "\"\\/\b\f\n\r\t";
+    if (size_t k = simple_from.find(e); k != std::string::npos) {
+      r.text.push_back(simple_to[k]);
+      continue;
+    }
+    if (e != 'u') return fail(std::string("invalid escape char after \\, found ") + e, at);
+    int unit = 0;
+    for (int i = 0; i < 4; ++i) {
+      if (at == in.size()) return end();
+      char d = in[at++];
+      if (ReferenceHex(d) < 0) return fail(std::string("expect a hex digit in \\u escape, but found ") + d, at);
+      unit = unit * 16 + ReferenceHex(d);
+    }
+    int code = unit;
+    if (unit >= 0xD800 && unit < 0xDC00) {
+      code = 0xFFFD;
+      if (in.size() - at >= 6 && in[at] == '\\' && in[at + 1] == 'u') {
+        int low = 0;
+        for (size_t i = 0; i < 4 && low >= 0; ++i) {
+          int d = ReferenceHex(in[at + 2 + i]);
+          low = d < 0 ? -1 : low * 16 + d;
+        }
+        if (low >= 0xDC00 && low < 0xE000) {
+          at += 6;
+          code = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+        }
+      }
+    } else if (unit >= 0xDC00 && unit < 0xE000) {
+      code = 0xFFFD;
+    }
+    AppendUtf8(&r.text, code);
+  }
+}
+
+TEST(JsonTokenizerTest, StringLoopsAgreeWithAPlainReading) {
+  // Pieces that meet every branch: runs, each escape, surrogates whole and broken, raw
+  // control and non-ASCII bytes, quotes; strung together at random lengths so that stops
+  // fall at every offset within a word and near the end of the input.
+  const std::string_view pieces[] = {
+      "a", "abcdefg", "0123456789ABCDEF", "\xC3\xA9", "\xFF", "\x01", "\x1F", " ", "\"",
+      "\\", "\\\"", "\\\\", "\\/", "\\b", "\\n", "\\t", "\\u", "\\u003c", "\\u00E9", "\\u4e2d",
+      "\\ud83d", "\\ude00", "\\uD83D\\uDE00", "\\u12", "\\uG", "\\x", "u", "D8", "dc",
+  };
+  std::mt19937 random(20240501);
+  std::uniform_int_distribution<size_t> pick(0, std::size(pieces) - 1);
+  std::uniform_int_distribution<int> count(0, 24);
+  for (int round = 0; round < 20000; ++round) {
+    std::string body;
+    for (int n = count(random); n > 0; --n) body += pieces[pick(random)];
+    if (round % 2 == 0) body += '"';
+    SCOPED_TRACE(Quote(body));
+
+    const std::string quoted = "\"" + body;
+    ReferenceResult want = ReferenceStringBody(quoted, 1, false);
+    JsonTokenizer reader(quoted);
+    std::string text;
+    JsonProblem problem;
+    ASSERT_EQ(reader.ReadStringOrNull(&text, &problem), want.ok);
+    if (want.ok) {
+      ASSERT_EQ(text, want.text);
+      ASSERT_EQ(reader.position(), want.position);
+    } else {
+      ASSERT_EQ(problem.message, want.message);
+      ASSERT_EQ(problem.position, want.position);
+    }
+
+    ReferenceResult strict = ReferenceStringBody(body, 0, true);
+    JsonTokenizer skipper(body);
+    JsonProblem skip_problem;
+    ASSERT_EQ(skipper.SkipStringBody(&skip_problem), strict.ok);
+    if (strict.ok) {
+      ASSERT_EQ(skipper.position(), strict.position);
+    } else {
+      ASSERT_EQ(skip_problem.message, strict.message);
+      ASSERT_EQ(skip_problem.position, strict.position);
+    }
+  }
+}
+
+TEST(JsonTokenizerTest, DecodingBufferServesOneStringAfterAnother) {
+  // A long escaped text grows the buffer; the shorter texts after it, and a key between
+  // them, come out whole and unaltered by what the buffer held before.
+  std::string long_text;
+  std::string long_json;
+  for (int i = 0; i < 3000; ++i) {
+    long_text += "<b>" + std::to_string(i) + "</b>";
+    long_json += "\\u003cb\\u003e" + std::to_string(i) + "\\u003c/b\\u003e";
+  }
+  const std::string document =
+      "{\"k\\u0031\": \"" + long_json + "\", \"k2\": \"x\\ty\", \"k3\": \"plain\"}";
+  JsonTokenizer tokens(document);
+  bool is_object;
+  JsonProblem problem;
+  ASSERT_TRUE(tokens.OpenObjectOrNull(&is_object, &problem));
+  const std::pair<std::string, std::string> members[] = {
+      {"k1", long_text}, {"k2", "x\ty"}, {"k3", "plain"}};
+  bool first = true;
+  for (const auto& [key, value] : members) {
+    std::string_view read_key;
+    bool done;
+    ASSERT_TRUE(tokens.NextMember(first, &read_key, &done, &problem)) << problem.message;
+    ASSERT_FALSE(done);
+    EXPECT_EQ(read_key, key);
+    std::string_view read_value;
+    ASSERT_TRUE(tokens.ReadStringViewOrNull(&read_value, &problem)) << problem.message;
+    EXPECT_EQ(read_value, value);
+    first = false;
+  }
 }
 
 }  // namespace

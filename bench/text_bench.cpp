@@ -57,6 +57,29 @@ void BM_DecodeReferencesReleaseNotes(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeReferencesReleaseNotes)->Arg(2 << 10)->Arg(1 << 20);
 
+// Texts that stop decoding or make one long piece: each must stay linear in its length.
+void BM_DecodeReferencesUnusual(benchmark::State& state) {
+  const size_t bytes = 1 << 20;
+  std::string text;
+  switch (state.range(0)) {
+    case 0:  // only ampersands, no ";"
+      text.assign(bytes, '&');
+      break;
+    case 1:  // one piece of many bare ampersands and names, ended by the only ";"
+      while (text.size() < bytes) text += "&amp&x&#";
+      text += ";";
+      break;
+    default:  // a space before every ";" after the first reference
+      text = "&lt;";
+      while (text.size() < bytes) text += "&lt ;";
+      break;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(DecodeReferences(text));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_DecodeReferencesUnusual)->DenseRange(0, 2);
+
 // An RSS content:encoded value: the notes of one entry in a CDATA section, as the RSS reader
 // hands it over once trimmed.
 void BM_UnwrapCdataReleaseNotes(benchmark::State& state) {

@@ -153,31 +153,69 @@ DecodedReference DecodeOneReference(std::string_view text) {
 // whose characters are longer than their text ask for room first.
 class OutputBuffer {
  public:
-  OutputBuffer(std::string* out, size_t room) : out_(out), used_(out->size()) {
-    out_->resize(used_ + room);
+  OutputBuffer(std::string* out, size_t room) : out_(out) {
+    const size_t used = out_->size();
+    out_->resize(used + room);
+    cursor_ = out_->data() + used;
+    limit_ = out_->data() + out_->size();
   }
   OutputBuffer(const OutputBuffer&) = delete;
   OutputBuffer& operator=(const OutputBuffer&) = delete;
 
   // Writing must stay within the room made by the constructor and by MakeRoom.
   void Write(const char* data, size_t length) {
-    std::memcpy(out_->data() + used_, data, length);
-    used_ += length;
+    std::memcpy(cursor_, data, length);
+    cursor_ += length;
   }
-  void Put(char c) { (*out_)[used_++] = c; }
+  void Put(char c) { *cursor_++ = c; }
+  // Stores eight characters at the cursor without moving it; Advance keeps some of them.
+  void Store8(uint64_t word) { std::memcpy(cursor_, &word, 8); }
+  void Advance(size_t length) { cursor_ += length; }
 
   // Makes sure at least `length` more characters fit.
   void MakeRoom(size_t length) {
-    if (out_->size() - used_ < length) out_->resize(used_ + length);
+    if (static_cast<size_t>(limit_ - cursor_) >= length) return;
+    const size_t used = static_cast<size_t>(cursor_ - out_->data());
+    out_->resize(used + length);
+    cursor_ = out_->data() + used;
+    limit_ = out_->data() + out_->size();
   }
 
   // Cuts the string to what was written.
-  void Finish() { out_->resize(used_); }
+  void Finish() { out_->resize(static_cast<size_t>(cursor_ - out_->data())); }
 
  private:
   std::string* out_;
-  size_t used_;
+  char* cursor_;
+  char* limit_;
 };
+
+// Copies the characters from `p` up to the next "&" and returns its position (`end` when
+// there is none). The output has room for the rest of the input, so whole words can be
+// stored ahead of the cursor. The first few words are tested a word at a time, since in
+// escaped HTML the next reference is usually that close and a memchr call costs more.
+const char* CopyToAmpersand(const char* p, const char* end, OutputBuffer& out) {
+  constexpr uint64_t kOnes = 0x0101010101010101;
+  constexpr uint64_t kHighBits = 0x8080808080808080;
+  for (int words = 0; words < 4 && end - p >= 8; ++words) {
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    out.Store8(word);
+    const uint64_t x = word ^ (kOnes * '&');  // a zero byte where the word holds "&"
+    if (((x - kOnes) & ~x & kHighBits) != 0) {
+      size_t offset = 0;
+      while (p[offset] != '&') ++offset;
+      out.Advance(offset);
+      return p + offset;
+    }
+    out.Advance(8);
+    p += 8;
+  }
+  const char* amp = static_cast<const char*>(std::memchr(p, '&', static_cast<size_t>(end - p)));
+  if (amp == nullptr) amp = end;
+  out.Write(p, static_cast<size_t>(amp - p));
+  return amp;
+}
 
 // The references escaped HTML is made of, taken by direct compares before any table lookup.
 // Each is a whole "&name;" with no space or other ";" in it, exactly the piece the general
@@ -290,9 +328,11 @@ void AppendDecodedReferences(std::string_view text, std::string* out) {
   // Room for the text as it stands; only rare references grow it.
   OutputBuffer buffer(out, text.size());
   while (p < end) {
-    const char* amp = static_cast<const char*>(std::memchr(p, '&', end - p));
-    if (amp == nullptr) break;
-    buffer.Write(p, amp - p);
+    const char* amp = CopyToAmpersand(p, end, buffer);
+    if (amp == end) {
+      buffer.Finish();
+      return;
+    }
     p = amp;
     if (size_t consumed = DecodeCommonReference(amp, end - amp, buffer); consumed != 0) {
       p += consumed;

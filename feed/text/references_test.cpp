@@ -65,6 +65,11 @@ INSTANTIATE_TEST_SUITE_P(
         ReferenceCase{"&lt ;&gt;", "&lt ;&gt;"},
         ReferenceCase{"&#x27", "&#x27"},
         ReferenceCase{"&#X27;&#x0027;&#039;", "'''"},
+        // Plain runs longer than a few words on both sides of a reference.
+        ReferenceCase{"a plain run of text well past thirty-two characters&lt;and another one "
+                      "past thirty-two characters",
+                      "a plain run of text well past thirty-two characters<and another one "
+                      "past thirty-two characters"},
         // A name whose characters are longer than its text, many times over.
         ReferenceCase{"&nGt;&nGt;&nGt;&nGt;&nGt;&nGt;&nGt;&nGt;&nGt;&nGt;",
                       "\u226B\u20D2\u226B\u20D2\u226B\u20D2\u226B\u20D2\u226B\u20D2"

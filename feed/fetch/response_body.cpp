@@ -1,7 +1,10 @@
 #include "feed/fetch/response_body.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
+
+#include <sys/mman.h>
 
 namespace repowatch {
 
@@ -17,6 +20,23 @@ std::string SizeText(uint64_t bytes) {
 // few megabytes takes only a few copies.
 constexpr uint64_t kFirstStep = uint64_t{1} << 20;
 
+// Asks the kernel to back a large body buffer with huge pages where it can: the first write
+// to each page of a fresh buffer costs a page fault, and for a body of many megabytes those
+// faults cost more than the copying. Only advice: nothing depends on whether it is taken.
+void AdviseHugePages(std::string* bytes) {
+#ifdef MADV_HUGEPAGE
+  constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
+  if (bytes->capacity() < 2 * kHugePage) return;
+  uintptr_t begin = reinterpret_cast<uintptr_t>(bytes->data());
+  uintptr_t end = begin + bytes->capacity();
+  begin = (begin + kHugePage - 1) & ~(kHugePage - 1);
+  end &= ~(kHugePage - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+  (void)bytes;
+#endif
+}
+
 }  // namespace
 
 ResponseBody::ResponseBody(bool gzip, uint64_t max_bytes) : max_bytes_(max_bytes) {
@@ -26,6 +46,7 @@ ResponseBody::ResponseBody(bool gzip, uint64_t max_bytes) : max_bytes_(max_bytes
 void ResponseBody::ExpectLength(uint64_t length) {
   if (gzip_ != nullptr || length > max_bytes_ || length <= document_.bytes.capacity()) return;
   document_.bytes.reserve(static_cast<size_t>(length));
+  AdviseHugePages(&document_.bytes);
 }
 
 void ResponseBody::MakeRoom(uint64_t more) {
@@ -35,6 +56,7 @@ void ResponseBody::MakeRoom(uint64_t more) {
   uint64_t limit = std::min<uint64_t>(max_bytes_, bytes.max_size() - 1) + 1;
   uint64_t target = std::max({needed, uint64_t{bytes.capacity()} * 2, kFirstStep});
   bytes.reserve(static_cast<size_t>(std::min(target, limit)));
+  AdviseHugePages(&bytes);
 }
 
 bool ResponseBody::Append(std::string_view raw) {

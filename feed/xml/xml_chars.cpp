@@ -52,6 +52,13 @@ bool IsXmlChar(int c) {
          (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
 }
 
+int XmlCharLengthSlow(const unsigned char* p, size_t left) {
+  int length = 1;
+  const int code_point =
+      DecodeUtf8(std::string_view(reinterpret_cast<const char*>(p), left), &length);
+  return code_point >= 0 && IsXmlChar(code_point) ? length : 0;
+}
+
 bool ValidateXmlText(std::string_view text, std::string* message) {
   const auto* s = reinterpret_cast<const unsigned char*>(text.data());
   const size_t n = text.size();

@@ -24,6 +24,22 @@ bool IsValidXmlName(std::string_view name);
 // U+10000-U+10FFFF.
 bool IsXmlChar(int code_point);
 
+// The length of the UTF-8 sequence at `p`, of which `left` bytes (at least one) may be read,
+// when it is valid and encodes an XML character; 0 otherwise.
+int XmlCharLengthSlow(const unsigned char* p, size_t left);
+inline int XmlCharLength(const unsigned char* p, size_t left) {
+  const unsigned c0 = p[0];
+  if (c0 >= 0x20 && c0 < 0x80) return 1;
+  if (c0 >= 0xC2 && c0 <= 0xDF) return left >= 2 && (p[1] & 0xC0) == 0x80 ? 2 : 0;
+  if (c0 >= 0xE0 && c0 <= 0xEF && left >= 3 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
+    if (c0 == 0xE0 && p[1] < 0xA0) return 0;                    // overlong
+    if (c0 == 0xED && p[1] >= 0xA0) return 0;                   // surrogate
+    if (c0 == 0xEF && p[1] == 0xBF && p[2] >= 0xBE) return 0;  // U+FFFE, U+FFFF
+    return 3;
+  }
+  return XmlCharLengthSlow(p, left);
+}
+
 // Checks that `text` is valid UTF-8 holding only XML characters. On failure returns false
 // and sets *message to "invalid UTF-8" or "illegal character code U+XXXX".
 bool ValidateXmlText(std::string_view text, std::string* message);

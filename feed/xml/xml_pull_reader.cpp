@@ -91,18 +91,20 @@ const Url* XmlPullReader::State::ResolvedBase() {
 
 void XmlPullReader::State::OpenElement(bool deliver) {
   const uint32_t names_mark = prefix_to_space.mark();
-  // Declarations apply to the element's own name and attributes, so they come first.
-  for (const XmlAttribute& attribute : attrs) {
-    if (attribute.space == "xmlns") {
-      prefix_to_space.Push(attribute.local, attribute.value);
-    } else if (attribute.space.empty() && attribute.local == "xmlns") {
-      prefix_to_space.Push("", attribute.value);
-    }
-  }
-  ResolveNames();
   const uint32_t scope_mark = space_to_prefix.mark();
   bool pushed_base = false;
+  // An element that is not delivered is only balanced against its end tag, which compares
+  // written names; its attributes were not kept.
   if (deliver) {
+    // Declarations apply to the element's own name and attributes, so they come first.
+    for (const XmlAttribute& attribute : attrs) {
+      if (attribute.space == "xmlns") {
+        prefix_to_space.Push(attribute.local, attribute.value);
+      } else if (attribute.space.empty() && attribute.local == "xmlns") {
+        prefix_to_space.Push("", attribute.value);
+      }
+    }
+    ResolveNames();
     for (const XmlAttribute& attribute : attrs) {
       if (attribute.space == "xmlns") {
         space_to_prefix.Push(TrimUnicodeSpace(attribute.value),
@@ -161,7 +163,7 @@ Result<void> XmlPullReader::State::CloseByEndTag() {
 
 Result<void> XmlPullReader::State::Step(bool deliver) {
   if (end_pending) return CloseByEndTag();
-  auto raw = ReadRaw();
+  auto raw = ReadRaw(deliver);
   if (!raw) return std::unexpected(raw.error());
   switch (*raw) {
     case Raw::kStartTag:
@@ -246,7 +248,32 @@ Result<void> XmlPullReader::FindRoot() {
   }
 }
 
+Result<void> XmlPullReader::State::PassOverElement() {
+  const size_t depth_inside = open;
+  for (;;) {
+    auto stepped = Step(false);
+    if (!stepped) return stepped;
+    if (event == XmlEvent::kEndTag && open < depth_inside) return {};
+  }
+}
+
 Result<void> XmlPullReader::SkipElement() {
+  State& s = *state_;
+  if (s.failure) return std::unexpected(*s.failure);
+  if (s.event == XmlEvent::kStartTag) {
+    // What lies inside is checked but neither delivered nor kept.
+    try {
+      auto passed = s.PassOverElement();
+      if (!passed) {
+        s.failure = passed.error();
+        return passed;
+      }
+      return {};
+    } catch (const std::exception& e) {
+      s.failure = Error{std::string("xml: ") + e.what()};
+      return std::unexpected(*s.failure);
+    }
+  }
   int64_t nested = 0;
   for (;;) {
     auto event = NextToken();
@@ -281,7 +308,6 @@ Result<std::string> XmlPullReader::ReadElementWhole() {
   if (s.event != XmlEvent::kStartTag) {
     return Fail("xml: an element can only be read whole from its start tag");
   }
-  const size_t depth_inside = s.open;
   try {
     if (s.end_pending) {  // "<name/>": nothing inside
       auto closed = s.CloseByEndTag();
@@ -294,16 +320,12 @@ Result<std::string> XmlPullReader::ReadElementWhole() {
     s.capturing = true;
     s.capture_start = s.pos;
     s.captured.clear();
-    for (;;) {
-      auto stepped = s.Step(false);
-      if (!stepped) {
-        s.capturing = false;
-        s.failure = stepped.error();
-        return std::unexpected(stepped.error());
-      }
-      if (s.event == XmlEvent::kEndTag && s.open < depth_inside) break;
-    }
+    auto passed = s.PassOverElement();
     s.capturing = false;
+    if (!passed) {
+      s.failure = passed.error();
+      return std::unexpected(passed.error());
+    }
     std::string inner = std::move(s.captured);
     s.captured.clear();
     inner.append(s.data.substr(s.capture_start, s.closing_tag_pos - s.capture_start));

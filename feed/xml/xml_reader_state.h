@@ -40,22 +40,46 @@ struct XmlPullReader::State {
   // Reads one raw token at `pos`. Start tag: prefix, local, attrs (attribute `space` holding
   // the written prefix), self_closing. End tag: end_prefix, end_local, end_tag_pos. Text,
   // comment, instruction, directive: text. kEnd: no byte left.
-  Result<Raw> ReadRaw();
-  Result<Raw> ReadText();
-  Result<Raw> ReadStartTag();
+  // With `keep` false the token is checked by every rule but its content is not kept: texts,
+  // comments and attributes are left as they were; a start tag's names are still set.
+  Result<Raw> ReadRaw(bool keep);
+  Result<Raw> ReadText(bool keep);
+  Result<Raw> ReadStartTag(bool keep);
   Result<Raw> ReadEndTag(size_t tag_pos);
   Result<Raw> ReadProcessingInstruction();
-  Result<Raw> ReadBang();
-  Result<Raw> ReadCdata();
+  Result<Raw> ReadBang(bool keep);
+  Result<Raw> ReadCdata(bool keep);
   Result<Raw> ReadDirective(char first);
+  // Reads a quoted value up to `quote` into *out, or only checks it when `out` is null.
   Result<void> ReadQuotedValue(char quote, std::string* out);
   // Reads a name at `pos`: true with *name set, false when no name starts there.
   Result<bool> ReadName(std::string_view* name);
-  // A name split at its one ":"; false for no name or a name with two or more ":".
+  // A name split at its one ":"; false for no name or a name with two or more ":". Null
+  // outputs: the name is only checked.
   Result<bool> ReadQualifiedName(std::string* prefix, std::string* local);
+
+  // The kinds of character run, by the rules they follow: text (references, no "]]>"),
+  // character data (neither) and quoted attribute values (references).
+  enum class Run { kText, kCdata, kAttribute };
+  // Checks data[begin, end) as a run of `kind` and, when `out` is set, stores its decoded
+  // text there; on success `pos` becomes `after`. A kept run is decoded and the result
+  // checked; a run that is not kept is checked in place (CheckRun), falling back to decoding
+  // when that check cannot clear it, so both give the same error (a character rule's error
+  // reported at `after`).
+  Result<void> TakeRun(size_t begin, size_t end, Run kind, size_t after, std::string* out);
+  // The check in place, without decoding: true when the run, decoded (with `references`
+  // replaced), certainly holds only valid UTF-8 and XML characters; false when it may not.
+  // The run must not reach the end of the input when `references` is set.
+  bool CheckRun(size_t begin, size_t end, bool references) const;
   // Decodes data[begin, end) into *out: CR LF and CR become LF and, with `references`,
   // references are replaced (or kept as written).
   Result<void> DecodeRun(size_t begin, size_t end, bool references, std::string* out);
+  // The reference whose "&" is at `amp`: the code point it stands for (a surrogate as
+  // U+FFFD) with *next just after it; kKeptReference when it stays as written (*next just
+  // after what it keeps); kReferenceAtEnd when the input ends inside it.
+  static constexpr int32_t kKeptReference = -2;
+  static constexpr int32_t kReferenceAtEnd = -1;
+  int32_t ParseReference(size_t amp, size_t* next) const;
   // Decodes the reference whose "&" is at `amp` into `out`, which has room for as many bytes
   // as the reference takes (a reference never decodes to more bytes than it is written
   // with). Returns the bytes written and sets *next to where the text continues, or returns
@@ -76,8 +100,12 @@ struct XmlPullReader::State {
   unsigned char byte(size_t at) const { return static_cast<unsigned char>(data[at]); }
 
   // ---- Elements and events (xml_pull_reader.cpp) ----
-  // Reads the next token and applies it; `deliver` is false inside an element read whole.
+  // Reads the next token and applies it. `deliver` is false inside an element read whole or
+  // skipped: its tokens are checked but not kept, and its elements are only balanced (no
+  // namespaces resolved, no scopes or bases pushed).
   Result<void> Step(bool deliver);
+  // From a start tag: steps without delivering until the end tag that closes it.
+  Result<void> PassOverElement();
   void OpenElement(bool deliver);
   Result<void> CloseByEndTag();
   void ResolveNames();

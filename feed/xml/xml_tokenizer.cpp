@@ -42,6 +42,13 @@ uint64_t ByteMask(uint64_t word, unsigned char value) {
   return (x - 0x0101010101010101ULL) & ~x & 0x8080808080808080ULL;
 }
 
+// The high bit of each byte of `word` below 0x20 or at 0x80 and above is set, and possibly
+// of bytes after the first such byte; the lowest marked byte is always a true one.
+uint64_t ControlOrHighMask(uint64_t word) {
+  const uint64_t high = 0x8080808080808080ULL;
+  return (word & high) | ((word - 0x2020202020202020ULL) & ~word & high);
+}
+
 // The index of the first byte of the eight at `bytes` that `mask` marks: "&" (when
 // `references`) or CR.
 size_t FirstMarkedByte(uint64_t mask, const char* bytes, bool references) {
@@ -158,9 +165,9 @@ void XmlPullReader::State::KeepAttributes(size_t count) {
   }
 }
 
-Result<Raw> XmlPullReader::State::ReadRaw() {
+Result<Raw> XmlPullReader::State::ReadRaw(bool keep) {
   if (pos >= size()) return Raw::kEnd;
-  if (data[pos] != '<') return ReadText();
+  if (data[pos] != '<') return ReadText(keep);
   const size_t tag_pos = pos++;
   if (pos >= size()) return std::unexpected(PastEnd());
   switch (data[pos]) {
@@ -172,9 +179,9 @@ Result<Raw> XmlPullReader::State::ReadRaw() {
       return ReadProcessingInstruction();
     case '!':
       ++pos;
-      return ReadBang();
+      return ReadBang(keep);
     default:
-      return ReadStartTag();
+      return ReadStartTag(keep);
   }
 }
 
@@ -205,6 +212,7 @@ Result<bool> XmlPullReader::State::ReadQualifiedName(std::string* name_prefix,
   if (colon != std::string_view::npos && name.find(':', colon + 1) != std::string_view::npos) {
     return false;
   }
+  if (name_prefix == nullptr) return true;
   if (colon == std::string_view::npos || colon == 0 || colon + 1 == name.size()) {
     name_prefix->clear();
     name_local->assign(name);
@@ -215,29 +223,27 @@ Result<bool> XmlPullReader::State::ReadQualifiedName(std::string* name_prefix,
   return true;
 }
 
-int XmlPullReader::State::DecodeReference(size_t amp, char* out, size_t* next) const {
+int32_t XmlPullReader::State::ParseReference(size_t amp, size_t* next) const {
   const size_t n = size();
   size_t j = amp + 1;
   if (j + 3 < n) {  // the common forms first
     const char* r = data.data() + j;
     if (r[1] == 't' && r[2] == ';' && (r[0] == 'l' || r[0] == 'g')) {
-      out[0] = r[0] == 'l' ? '<' : '>';
       *next = j + 3;
-      return 1;
+      return r[0] == 'l' ? '<' : '>';
     }
     if (r[0] == 'a' && r[1] == 'm' && r[2] == 'p' && r[3] == ';') {
-      out[0] = '&';
       *next = j + 4;
-      return 1;
+      return '&';
     }
   }
-  if (j >= n) return -1;
+  if (j >= n) return kReferenceAtEnd;
   if (data[j] == '#') {
-    if (++j >= n) return -1;
+    if (++j >= n) return kReferenceAtEnd;
     int base = 10;
     if (data[j] == 'x') {
       base = 16;
-      if (++j >= n) return -1;
+      if (++j >= n) return kReferenceAtEnd;
     }
     const size_t digits = j;
     uint32_t value = 0;  // saturates just above the largest code point
@@ -245,50 +251,57 @@ int XmlPullReader::State::DecodeReference(size_t amp, char* out, size_t* next) c
       value = value * static_cast<uint32_t>(base) + static_cast<uint32_t>(d);
       if (value > 0x110000) value = 0x110000;
     }
-    if (j >= n) return -1;
+    if (j >= n) return kReferenceAtEnd;
     if (data[j] == ';' && j > digits && value <= 0x10FFFF) {
       *next = j + 1;
-      uint32_t c = value;
-      if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;
-      // A forbidden character is caught when the decoded text is checked.
-      if (c < 0x80) {
-        out[0] = static_cast<char>(c);
-        return 1;
-      }
-      if (c < 0x800) {
-        out[0] = static_cast<char>(0xC0 | (c >> 6));
-        out[1] = static_cast<char>(0x80 | (c & 0x3F));
-        return 2;
-      }
-      if (c < 0x10000) {
-        out[0] = static_cast<char>(0xE0 | (c >> 12));
-        out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out[2] = static_cast<char>(0x80 | (c & 0x3F));
-        return 3;
-      }
-      out[0] = static_cast<char>(0xF0 | (c >> 18));
-      out[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out[3] = static_cast<char>(0x80 | (c & 0x3F));
-      return 4;
+      if (value >= 0xD800 && value <= 0xDFFF) return 0xFFFD;
+      return static_cast<int32_t>(value);
     }
   } else {
     const size_t name_start = j;
     while (j < n && Has(byte(j), kNameByte)) ++j;
-    if (j >= n) return -1;
+    if (j >= n) return kReferenceAtEnd;
     if (data[j] == ';') {
       if (const char c = PredefinedEntity(data.substr(name_start, j - name_start)); c != 0) {
         *next = j + 1;
-        out[0] = c;
-        return 1;
+        return c;
       }
     }
   }
   // Kept as written, up to and including a ";" that ends it.
-  const size_t end = data[j] == ';' ? j + 1 : j;
-  std::memcpy(out, data.data() + amp, end - amp);
-  *next = end;
-  return static_cast<int>(end - amp);
+  *next = data[j] == ';' ? j + 1 : j;
+  return kKeptReference;
+}
+
+int XmlPullReader::State::DecodeReference(size_t amp, char* out, size_t* next) const {
+  const int32_t reference = ParseReference(amp, next);
+  if (reference == kReferenceAtEnd) return -1;
+  if (reference == kKeptReference) {
+    std::memcpy(out, data.data() + amp, *next - amp);
+    return static_cast<int>(*next - amp);
+  }
+  // A forbidden character is caught when the decoded text is checked.
+  const uint32_t c = static_cast<uint32_t>(reference);
+  if (c < 0x80) {
+    out[0] = static_cast<char>(c);
+    return 1;
+  }
+  if (c < 0x800) {
+    out[0] = static_cast<char>(0xC0 | (c >> 6));
+    out[1] = static_cast<char>(0x80 | (c & 0x3F));
+    return 2;
+  }
+  if (c < 0x10000) {
+    out[0] = static_cast<char>(0xE0 | (c >> 12));
+    out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (c & 0x3F));
+    return 3;
+  }
+  out[0] = static_cast<char>(0xF0 | (c >> 18));
+  out[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+  out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+  out[3] = static_cast<char>(0x80 | (c & 0x3F));
+  return 4;
 }
 
 Result<void> XmlPullReader::State::DecodeRun(size_t begin, size_t end, bool references,
@@ -344,29 +357,97 @@ Result<void> XmlPullReader::State::DecodeRun(size_t begin, size_t end, bool refe
   return {};
 }
 
-Result<Raw> XmlPullReader::State::ReadText() {
+bool XmlPullReader::State::CheckRun(size_t begin, size_t end, bool references) const {
+  const char* s = data.data();
+  size_t i = begin;
+  while (i < end) {
+    // Eight bytes at a time, up to the first that needs a look: a control character (tab,
+    // LF and CR among them), a non-ASCII byte, or a "#" that may follow the "&" of a
+    // character reference. Other references decode to allowed characters or stay as
+    // written, so their bytes are checked as they stand.
+    if (i + 16 <= end) {
+      uint64_t word[2];
+      std::memcpy(word, s + i, 16);
+      const uint64_t mask0 =
+          ControlOrHighMask(word[0]) | (references ? ByteMask(word[0], '#') : 0);
+      const uint64_t mask1 =
+          ControlOrHighMask(word[1]) | (references ? ByteMask(word[1], '#') : 0);
+      if ((mask0 | mask1) == 0) {
+        i += 16;
+        continue;
+      }
+      if constexpr (std::endian::native == std::endian::little) {
+        i += mask0 != 0 ? static_cast<size_t>(std::countr_zero(mask0)) / 8
+                        : 8 + static_cast<size_t>(std::countr_zero(mask1)) / 8;
+      }
+    }
+    const unsigned char c = byte(i);
+    if (c == '#' && references && i > begin && s[i - 1] == '&') {
+      size_t next = 0;
+      const int32_t reference = ParseReference(i - 1, &next);
+      if (reference == kReferenceAtEnd || next > end) return false;
+      if (reference != kKeptReference) {
+        if (!IsXmlChar(reference)) return false;
+        i = next;
+        continue;
+      }
+    }
+    if (c < 0x20) {
+      if (c != '\t' && c != '\n' && c != '\r') return false;
+      ++i;
+      continue;
+    }
+    const int length = XmlCharLength(reinterpret_cast<const unsigned char*>(s + i), end - i);
+    if (length == 0) return false;
+    i += static_cast<size_t>(length);
+  }
+  return true;
+}
+
+Result<void> XmlPullReader::State::TakeRun(size_t begin, size_t end, Run kind, size_t after,
+                                           std::string* out) {
+  if (kind == Run::kText) {
+    for (size_t p = begin; p < end; ++p) {
+      const void* bracket = std::memchr(data.data() + p, ']', end - p);
+      if (bracket == nullptr) break;
+      p = static_cast<size_t>(static_cast<const char*>(bracket) - data.data());
+      if (p + 2 < size() && data[p + 1] == ']' && data[p + 2] == '>') {
+        pos = p + 3;
+        return std::unexpected(Syntax(pos, "unescaped ]]> not in CDATA section"));
+      }
+    }
+  }
+  const bool references = kind != Run::kCdata;
+  // A run that is only checked is checked in place. One that reaches the end of the input
+  // may end inside a reference, which decoding reports before any character error, so it
+  // is decoded like a run that is kept.
+  if (out == nullptr && !(references && end == size()) && CheckRun(begin, end, references)) {
+    pos = after;
+    return {};
+  }
+  // Decode the run whole, then check the result: the error and where it is reported follow
+  // the order in which the rules apply.
+  std::string scratch;
+  std::string* decoded_text = out != nullptr ? out : &scratch;
+  auto decoded = DecodeRun(begin, end, references, decoded_text);
+  if (!decoded) return decoded;
+  pos = after;
+  std::string message;
+  if (!ValidateXmlText(*decoded_text, &message)) return std::unexpected(Syntax(pos, message));
+  return {};
+}
+
+Result<Raw> XmlPullReader::State::ReadText(bool keep) {
   const size_t start = pos;
   const void* lt = std::memchr(data.data() + pos, '<', size() - pos);
   const size_t end =
       lt == nullptr ? size() : static_cast<size_t>(static_cast<const char*>(lt) - data.data());
-  for (size_t p = start; p < end; ++p) {
-    const void* bracket = std::memchr(data.data() + p, ']', end - p);
-    if (bracket == nullptr) break;
-    p = static_cast<size_t>(static_cast<const char*>(bracket) - data.data());
-    if (p + 2 < size() && data[p + 1] == ']' && data[p + 2] == '>') {
-      pos = p + 3;
-      return std::unexpected(Syntax(pos, "unescaped ]]> not in CDATA section"));
-    }
-  }
-  auto decoded = DecodeRun(start, end, true, &text);
-  if (!decoded) return std::unexpected(decoded.error());
-  pos = end;
-  std::string message;
-  if (!ValidateXmlText(text, &message)) return std::unexpected(Syntax(end, message));
+  auto taken = TakeRun(start, end, Run::kText, end, keep ? &text : nullptr);
+  if (!taken) return std::unexpected(taken.error());
   return Raw::kText;
 }
 
-Result<Raw> XmlPullReader::State::ReadCdata() {
+Result<Raw> XmlPullReader::State::ReadCdata(bool keep) {
   const size_t start = pos;
   const size_t end = data.find("]]>", pos);
   if (end == std::string_view::npos) {
@@ -374,11 +455,8 @@ Result<Raw> XmlPullReader::State::ReadCdata() {
     if (stream_error) return std::unexpected(Error{*stream_error});
     return std::unexpected(Syntax(pos, "unexpected EOF in CDATA section"));
   }
-  auto decoded = DecodeRun(start, end, false, &text);
-  if (!decoded) return std::unexpected(decoded.error());
-  pos = end + 3;
-  std::string message;
-  if (!ValidateXmlText(text, &message)) return std::unexpected(Syntax(pos, message));
+  auto taken = TakeRun(start, end, Run::kCdata, end + 3, keep ? &text : nullptr);
+  if (!taken) return std::unexpected(taken.error());
   return Raw::kText;
 }
 
@@ -392,15 +470,10 @@ Result<void> XmlPullReader::State::ReadQuotedValue(char quote, std::string* out)
     return std::unexpected(Syntax(pos, "unescaped < inside quoted string"));
   }
   if (q == nullptr) return std::unexpected(PastEnd());
-  auto decoded = DecodeRun(start, limit, true, out);
-  if (!decoded) return decoded;
-  pos = limit + 1;
-  std::string message;
-  if (!ValidateXmlText(*out, &message)) return std::unexpected(Syntax(pos, message));
-  return {};
+  return TakeRun(start, limit, Run::kAttribute, limit + 1, out);
 }
 
-Result<Raw> XmlPullReader::State::ReadStartTag() {
+Result<Raw> XmlPullReader::State::ReadStartTag(bool keep) {
   auto named = ReadQualifiedName(&prefix, &local);
   if (!named) return std::unexpected(named.error());
   if (!*named) return std::unexpected(Syntax(pos, "expected element name after <"));
@@ -420,8 +493,9 @@ Result<Raw> XmlPullReader::State::ReadStartTag() {
       ++pos;
       break;
     }
-    XmlAttribute& attribute = AttributeAt(count);
-    auto attribute_named = ReadQualifiedName(&attribute.space, &attribute.local);
+    XmlAttribute* attribute = keep ? &AttributeAt(count) : nullptr;
+    auto attribute_named = ReadQualifiedName(keep ? &attribute->space : nullptr,
+                                             keep ? &attribute->local : nullptr);
     if (!attribute_named) return std::unexpected(attribute_named.error());
     if (!*attribute_named) {
       return std::unexpected(Syntax(pos, "expected attribute name in element"));
@@ -430,7 +504,8 @@ Result<Raw> XmlPullReader::State::ReadStartTag() {
     SkipSpace();
     if (pos >= size()) return std::unexpected(PastEnd());
     if (data[pos] != '=') {
-      attribute.value.assign(attribute.local);  // an attribute without "=" is its own value
+      // An attribute without "=" is its own value.
+      if (keep) attribute->value.assign(attribute->local);
       continue;
     }
     ++pos;
@@ -439,16 +514,16 @@ Result<Raw> XmlPullReader::State::ReadStartTag() {
     const char quote = data[pos];
     if (quote == '"' || quote == '\'') {
       ++pos;
-      auto value = ReadQuotedValue(quote, &attribute.value);
+      auto value = ReadQuotedValue(quote, keep ? &attribute->value : nullptr);
       if (!value) return std::unexpected(value.error());
     } else {
       const size_t start = pos;
       while (pos < size() && Has(byte(pos), kUnquotedByte)) ++pos;
       if (pos >= size()) return std::unexpected(PastEnd());
-      attribute.value.assign(data.substr(start, pos - start));
+      if (keep) attribute->value.assign(data.substr(start, pos - start));
     }
   }
-  KeepAttributes(count);
+  if (keep) KeepAttributes(count);
   return Raw::kStartTag;
 }
 
@@ -521,7 +596,7 @@ void XmlPullReader::State::SwitchInput(std::string decoded_rest) {
   line_scan_count = 0;
 }
 
-Result<Raw> XmlPullReader::State::ReadBang() {
+Result<Raw> XmlPullReader::State::ReadBang(bool keep) {
   if (pos >= size()) return std::unexpected(PastEnd());
   const char first = data[pos++];
   if (first == '-') {
@@ -535,7 +610,7 @@ Result<Raw> XmlPullReader::State::ReadBang() {
       pos = end + 3;
       return std::unexpected(Syntax(pos, "invalid sequence \"--\" not allowed in comments"));
     }
-    text.assign(data.substr(pos, end - pos));
+    if (keep) text.assign(data.substr(pos, end - pos));
     pos = end + 3;
     return Raw::kComment;
   }
@@ -545,7 +620,7 @@ Result<Raw> XmlPullReader::State::ReadBang() {
       if (pos >= size()) return std::unexpected(PastEnd());
       if (data[pos++] != kCdata[i]) return std::unexpected(Syntax(pos, "invalid <![ sequence"));
     }
-    return ReadCdata();
+    return ReadCdata(keep);
   }
   return ReadDirective(first);
 }

@@ -1,5 +1,6 @@
 // HTML character references: the named table lookup and DecodeReferences.
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -284,13 +285,19 @@ size_t DecodeCommonReference(const char* amp, size_t available, OutputBuffer& ou
 }
 
 // The first ";" in [from, end) when no space comes before it; otherwise nullptr. The span
-// scanned ends at that ";", and decoding goes on after it, so no character is scanned twice.
+// scanned ends at that ";" and decoding goes on after it, so no character is scanned twice.
+// Names are short: the first characters are tested one by one, a longer span with memchr.
 const char* FindPieceEnd(const char* from, const char* end) {
-  for (const char* p = from; p < end; ++p) {
+  const char* p = from;
+  for (const char* near_end = from + std::min<ptrdiff_t>(end - from, 16); p < near_end; ++p) {
     if (*p == ';') return p;
     if (*p == ' ') return nullptr;
   }
-  return nullptr;
+  const char* semicolon =
+      static_cast<const char*>(std::memchr(p, ';', static_cast<size_t>(end - p)));
+  if (semicolon == nullptr) return nullptr;
+  if (std::memchr(p, ' ', static_cast<size_t>(semicolon - p)) != nullptr) return nullptr;
+  return semicolon;
 }
 
 // Decodes every reference in the piece [begin, piece_end) as HTML text does, copying

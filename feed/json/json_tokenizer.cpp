@@ -6,6 +6,10 @@
 #include <charconv>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "util/quote.h"
 
 namespace repowatch {
@@ -27,56 +31,65 @@ constexpr std::array<uint8_t, 256> MakeStringClasses() {
 
 constexpr std::array<uint8_t, 256> kStringClasses = MakeStringClasses();
 
-// The helpers of the string loops are forced inline: they run once per escape or per word,
+// The helpers of the string loops are forced inline: they run once per escape or per block,
 // and a call there costs as much as the work.
 
-// Eight string bytes at a time. Each mask below has the high bit set in the bytes of a word
-// that end a run; the lowest set bit always marks the first such byte, because the borrows
-// of the subtractions only run from a byte that matches towards later ones.
-[[gnu::always_inline]] inline uint64_t LoadWord(const char* bytes) {
-  uint64_t word;
-  std::memcpy(&word, bytes, sizeof word);
-  return word;
-}
+// String bytes are looked at a block at a time: 16 with SSE2, else 8 in a 64-bit word.
+#if defined(__SSE2__)
+constexpr size_t kBlockBytes = 16;
 
+// The index of the first of the kBlockBytes bytes at `bytes` whose class is in `run_class`
+// (kEndsRun or kEndsStrictRun), or kBlockBytes when there is none.
+[[gnu::always_inline]] inline size_t FirstRunEndInBlock(const char* bytes, uint8_t run_class) {
+  const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+  __m128i ends = _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('"')),
+                              _mm_cmpeq_epi8(block, _mm_set1_epi8('\\')));
+  if (run_class == kEndsStrictRun) {
+    // A byte is below 0x20 when its unsigned minimum with 0x1F is itself.
+    ends = _mm_or_si128(ends, _mm_cmpeq_epi8(_mm_min_epu8(block, _mm_set1_epi8(0x1F)), block));
+  }
+  const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(ends)) | (1u << kBlockBytes);
+  return static_cast<size_t>(std::countr_zero(mask));
+}
+#else
+constexpr size_t kBlockBytes = 8;
+
+// Each mask below has the high bit set in the bytes of a word that end a run; the lowest set
+// bit always marks the first such byte, because the borrows of the subtractions only run
+// from a byte that matches towards later ones.
 constexpr uint64_t kOnes = 0x0101010101010101;
 constexpr uint64_t kHighBits = 0x8080808080808080;
 
-[[gnu::always_inline]] inline uint64_t ZeroBytes(uint64_t word) { return (word - kOnes) & ~word & kHighBits; }
-
-[[gnu::always_inline]] inline uint64_t QuoteOrBackslashBytes(uint64_t word) {
-  return ZeroBytes(word ^ (kOnes * '"')) | ZeroBytes(word ^ (kOnes * '\\'));
+[[gnu::always_inline]] inline uint64_t ZeroBytes(uint64_t word) {
+  return (word - kOnes) & ~word & kHighBits;
 }
 
-[[gnu::always_inline]] inline uint64_t BytesBelow0x20(uint64_t word) { return (word - kOnes * 0x20) & ~word & kHighBits; }
-
-// The index of the first byte of `word` (as loaded from memory) that `mask` marks; mask != 0.
-[[gnu::always_inline]] inline size_t FirstMarked(uint64_t mask, uint64_t word, uint8_t run_class) {
+[[gnu::always_inline]] inline size_t FirstRunEndInBlock(const char* bytes, uint8_t run_class) {
+  uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  uint64_t mask = ZeroBytes(word ^ (kOnes * '"')) | ZeroBytes(word ^ (kOnes * '\\'));
+  if (run_class == kEndsStrictRun) mask |= (word - kOnes * 0x20) & ~word & kHighBits;
   if constexpr (std::endian::native == std::endian::little) {
-    (void)word;
-    (void)run_class;
-    return static_cast<size_t>(std::countr_zero(mask)) / 8;
+    return static_cast<size_t>(std::countr_zero(mask)) / 8;  // 8 when mask is 0
   } else {
     // Where the first byte loads into the top of the word, borrows can mark bytes before
     // the first real one: look at the bytes themselves.
-    (void)mask;
-    char bytes[8];
-    std::memcpy(bytes, &word, sizeof bytes);
+    if (mask == 0) return kBlockBytes;
     size_t i = 0;
     while (!(kStringClasses[static_cast<unsigned char>(bytes[i])] & run_class)) ++i;
     return i;
   }
 }
+#endif
 
-// The index of the first byte at or after `at` whose class is in `run_class` (kEndsRun or
-// kEndsStrictRun), or `size` when there is none.
-[[gnu::always_inline]] inline size_t FindRunEnd(const char* data, size_t size, size_t at, uint8_t run_class) {
-  while (size - at >= 8) {
-    uint64_t word = LoadWord(data + at);
-    uint64_t mask = QuoteOrBackslashBytes(word);
-    if (run_class == kEndsStrictRun) mask |= BytesBelow0x20(word);
-    if (mask != 0) return at + FirstMarked(mask, word, run_class);
-    at += 8;
+// The index of the first byte at or after `at` whose class is in `run_class`, or `size`
+// when there is none.
+[[gnu::always_inline]] inline size_t FindRunEnd(const char* data, size_t size, size_t at,
+                                                uint8_t run_class) {
+  while (size - at >= kBlockBytes) {
+    size_t length = FirstRunEndInBlock(data + at, run_class);
+    if (length < kBlockBytes) return at + length;
+    at += kBlockBytes;
   }
   while (at < size && !(kStringClasses[static_cast<unsigned char>(data[at])] & run_class)) ++at;
   return at;
@@ -257,9 +270,9 @@ void JsonTokenizer::ReserveDecoded(size_t used, size_t more) {
 }
 
 bool JsonTokenizer::DecodeEscapedRest(size_t kept, std::string_view* out, JsonProblem* problem) {
-  // Room for a whole word, or for the at most 4 bytes that one escape writes, is made
+  // Room for a whole block, or for the at most 4 bytes that one escape writes, is made
   // before each step, so the steps themselves write without checks.
-  constexpr size_t kStepRoom = 8;
+  constexpr size_t kStepRoom = kBlockBytes;
   const char* data = bytes_.data();
   const size_t size = bytes_.size();
   size_t at = position_;  // at a backslash
@@ -306,10 +319,10 @@ bool JsonTokenizer::DecodeEscapedRest(size_t kept, std::string_view* out, JsonPr
       return FailAtByte("ReadString", "invalid escape char after \\, found ", problem);
     }
 
-    // The run up to the next quote or backslash, a word at a time: each word is stored whole
-    // and the end of the run found in it afterwards.
+    // The run up to the next quote or backslash, a block at a time: each block is copied
+    // whole and the end of the run found in it afterwards.
     for (;;) {
-      if (size - at < 8) {
+      if (size - at < kBlockBytes) {
         size_t end = FindRunEnd(data, size, at, kEndsRun);
         ReserveDecoded(used, end - at);
         std::memcpy(decoded_.get() + used, data + at, end - at);
@@ -318,16 +331,11 @@ bool JsonTokenizer::DecodeEscapedRest(size_t kept, std::string_view* out, JsonPr
         break;
       }
       if (decoded_capacity_ - used < kStepRoom) ReserveDecoded(used, kStepRoom);
-      uint64_t word = LoadWord(data + at);
-      std::memcpy(decoded_.get() + used, &word, sizeof word);
-      if (uint64_t mask = QuoteOrBackslashBytes(word); mask != 0) {
-        size_t length = FirstMarked(mask, word, kEndsRun);
-        used += length;
-        at += length;
-        break;
-      }
-      used += 8;
-      at += 8;
+      std::memcpy(decoded_.get() + used, data + at, kBlockBytes);
+      size_t length = FirstRunEndInBlock(data + at, kEndsRun);
+      used += length;
+      at += length;
+      if (length < kBlockBytes) break;
     }
     if (at == size) {
       position_ = at;

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "bench/feed_generator.h"
 #include "feed/json/json_feed.h"
 
 namespace repowatch {
@@ -43,8 +44,18 @@ const LoadedDocument& Feed() {
   return document;
 }
 
+// The GitHub-shaped release feed of readfeed_bench, whose release notes hold an escape about
+// every 15 bytes: the well-formedness scan and the decoding measured apart.
+const LoadedDocument& ReleaseFeed() {
+  static const LoadedDocument document{GenerateFeed(GeneratedKind::kJson, 50 * 1000 * 1000),
+                                       std::nullopt};
+  return document;
+}
+
+const LoadedDocument& Document(int which) { return which == 0 ? Feed() : ReleaseFeed(); }
+
 void BM_ReadJsonFeed(benchmark::State& state) {
-  const LoadedDocument& document = Feed();
+  const LoadedDocument& document = Document(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     Result<std::vector<FeedEntry>> entries = ReadJsonFeed(document);
     if (!entries) state.SkipWithError(entries.error().message.c_str());
@@ -53,10 +64,14 @@ void BM_ReadJsonFeed(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(document.bytes.size()));
 }
-BENCHMARK(BM_ReadJsonFeed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadJsonFeed)
+    ->ArgName("release_feed")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_StartsWithJsonValue(benchmark::State& state) {
-  const LoadedDocument& document = Feed();
+  const LoadedDocument& document = Document(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     bool well_formed = StartsWithJsonValue(document.bytes);
     if (!well_formed) state.SkipWithError("feed not well-formed");
@@ -65,7 +80,11 @@ void BM_StartsWithJsonValue(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(document.bytes.size()));
 }
-BENCHMARK(BM_StartsWithJsonValue)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartsWithJsonValue)
+    ->ArgName("release_feed")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace repowatch

@@ -87,6 +87,25 @@ char PredefinedEntity(std::string_view name) {
   }
 }
 
+// "&lt;", "&gt;", "&amp;" and "&quot;", the references that escaped markup is made of, given
+// the bytes after the "&", of which at least five may be read: the bytes they take after the
+// "&", with *c set to the character they stand for; 0 for any other reference.
+[[gnu::always_inline]] inline size_t CommonReference(const char* r, char* c) {
+  if (r[1] == 't' && r[2] == ';' && (r[0] == 'l' || r[0] == 'g')) {
+    *c = r[0] == 'l' ? '<' : '>';
+    return 3;
+  }
+  if (r[0] == 'a' && r[1] == 'm' && r[2] == 'p' && r[3] == ';') {
+    *c = '&';
+    return 4;
+  }
+  if (r[0] == 'q' && r[1] == 'u' && r[2] == 'o' && r[3] == 't' && r[4] == ';') {
+    *c = '"';
+    return 5;
+  }
+  return 0;
+}
+
 // The value of pseudo-attribute `name` in an XML declaration's content: from the first place
 // where the name is followed directly by "=" and a quote, up to the next quote of that kind.
 // nullopt when absent; a value written as "" is present and empty.
@@ -226,15 +245,11 @@ Result<bool> XmlPullReader::State::ReadQualifiedName(std::string* name_prefix,
 int32_t XmlPullReader::State::ParseReference(size_t amp, size_t* next) const {
   const size_t n = size();
   size_t j = amp + 1;
-  if (j + 3 < n) {  // the common forms first
-    const char* r = data.data() + j;
-    if (r[1] == 't' && r[2] == ';' && (r[0] == 'l' || r[0] == 'g')) {
-      *next = j + 3;
-      return r[0] == 'l' ? '<' : '>';
-    }
-    if (r[0] == 'a' && r[1] == 'm' && r[2] == 'p' && r[3] == ';') {
-      *next = j + 4;
-      return '&';
+  if (j + 4 < n) {
+    char c = 0;
+    if (const size_t length = CommonReference(data.data() + j, &c); length != 0) {
+      *next = j + length;
+      return c;
     }
   }
   if (j >= n) return kReferenceAtEnd;
@@ -274,6 +289,12 @@ int32_t XmlPullReader::State::ParseReference(size_t amp, size_t* next) const {
 }
 
 int XmlPullReader::State::DecodeReference(size_t amp, char* out, size_t* next) const {
+  if (amp + 5 < size()) {  // the common forms without the call
+    if (const size_t length = CommonReference(data.data() + amp + 1, out); length != 0) {
+      *next = amp + 1 + length;
+      return 1;
+    }
+  }
   const int32_t reference = ParseReference(amp, next);
   if (reference == kReferenceAtEnd) return -1;
   if (reference == kKeptReference) {

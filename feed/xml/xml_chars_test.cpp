@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "util/quote.h"
+
 namespace repowatch {
 namespace {
 
@@ -47,6 +49,32 @@ TEST(XmlChars, CodePointName) {
   EXPECT_EQ(CodePointName(0), "U+0000");
   EXPECT_EQ(CodePointName(0xFFFE), "U+FFFE");
   EXPECT_EQ(CodePointName(0x10FFFF), "U+10FFFF");
+}
+
+// The quick sequence check agrees with decoding and the character rule on every sequence of
+// up to three bytes (followed by a byte that continues none, and cut short).
+TEST(XmlChars, CharLengthAgreesWithDecoding) {
+  auto expected = [](const unsigned char* p, size_t left) {
+    int length = 1;
+    const int c = DecodeUtf8(std::string_view(reinterpret_cast<const char*>(p), left), &length);
+    return c >= 0 && IsXmlChar(c) ? length : 0;
+  };
+  unsigned char bytes[4] = {0, 0, 0, 'x'};
+  for (int b0 = 0; b0 < 256; ++b0) {
+    bytes[0] = static_cast<unsigned char>(b0);
+    for (int b1 = 0; b1 < 256; ++b1) {
+      bytes[1] = static_cast<unsigned char>(b1);
+      // The third byte matters only after a lead byte of three or four.
+      const int last_b2 = b0 >= 0xE0 ? 255 : 0;
+      for (int b2 = 0; b2 <= last_b2; ++b2) {
+        bytes[2] = static_cast<unsigned char>(b2);
+        for (size_t left = 1; left <= 4; ++left) {
+          ASSERT_EQ(XmlCharLength(bytes, left), expected(bytes, left))
+              << b0 << " " << b1 << " " << b2 << " left " << left;
+        }
+      }
+    }
+  }
 }
 
 TEST(XmlChars, TrimUnicodeSpace) {

@@ -40,8 +40,9 @@ struct XmlPullReader::State {
   // Reads one raw token at `pos`. Start tag: prefix, local, attrs (attribute `space` holding
   // the written prefix), self_closing. End tag: end_prefix, end_local, end_tag_pos. Text,
   // comment, instruction, directive: text. kEnd: no byte left.
-  // With `keep` false the token is checked by every rule but its content is not kept: texts,
-  // comments and attributes are left as they were; a start tag's names are still set.
+  // With `keep` false the token is checked by every rule but its content is not kept: the
+  // text of a text or comment and the attributes of a start tag are left as they were; the
+  // start tag's names are still set.
   Result<Raw> ReadRaw(bool keep);
   Result<Raw> ReadText(bool keep);
   Result<Raw> ReadStartTag(bool keep);

@@ -52,7 +52,7 @@ Result<std::string> ReadOwnText(XmlPullReader& reader) {
 // title or date when it is the first of its kind.
 Result<void> FileExtension(XmlPullReader& reader, ItemState* item) {
   std::optional<std::string>* slot = nullptr;
-  if (PrefixForNamespace(reader, reader.space()) == "dc") {
+  if (PrefixViewForNamespace(reader, reader.space()) == "dc") {
     if (reader.local() == "title") slot = &item->first_dc_title;
     if (reader.local() == "date") slot = &item->first_dc_date;
   }
@@ -109,7 +109,7 @@ Result<FeedEntry> ReadItem(XmlPullReader& reader) {
       if (!text) return std::unexpected(std::move(text.error()));
       item.title = std::move(*text);
     } else if (child == "encoded") {
-      if (PrefixForNamespace(reader, TrimUnicodeSpace(reader.space())) != "content") {
+      if (PrefixViewForNamespace(reader, TrimUnicodeSpace(reader.space())) != "content") {
         RW_RETURN_IF_ERROR(reader.SkipElement());
         continue;
       }

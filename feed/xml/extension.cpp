@@ -72,16 +72,21 @@ static_assert(sizeof kCanonicalPrefixes / sizeof kCanonicalPrefixes[0] == 53);
 
 }  // namespace
 
-std::string PrefixForNamespace(const XmlPullReader& reader, std::string_view space) {
+std::string_view PrefixViewForNamespace(const XmlPullReader& reader, std::string_view space) {
   for (const CanonicalPrefix& row : kCanonicalPrefixes) {
-    if (row.space == space) return std::string(row.prefix);
+    if (row.space == space) return row.prefix;
   }
-  if (auto declared = reader.ScopePrefixFor(space)) return std::string(*declared);
-  return std::string(space);
+  if (auto declared = reader.ScopePrefixFor(space)) return *declared;
+  return space;
+}
+
+std::string PrefixForNamespace(const XmlPullReader& reader, std::string_view space) {
+  return std::string(PrefixViewForNamespace(reader, space));
 }
 
 bool IsExtensionElement(const XmlPullReader& reader) {
-  const std::string prefix = PrefixForNamespace(reader, TrimUnicodeSpace(reader.space()));
+  const std::string_view prefix =
+      PrefixViewForNamespace(reader, TrimUnicodeSpace(reader.space()));
   return !prefix.empty() && prefix != "rss" && prefix != "rdf" && prefix != "content";
 }
 

@@ -13,6 +13,10 @@ namespace repowatch {
 // prefix, else the prefix the reader's namespace scope table maps it to, else `space` itself.
 std::string PrefixForNamespace(const XmlPullReader& reader, std::string_view space);
 
+// PrefixForNamespace without a copy: the view points into the canonical table, the reader's
+// scope table (valid until the reader moves on) or `space`.
+std::string_view PrefixViewForNamespace(const XmlPullReader& reader, std::string_view space);
+
 // Whether the reader's current start tag is an extension element: the prefix of its
 // namespace (trimmed of white space) is not empty and none of "rss", "rdf", "content".
 bool IsExtensionElement(const XmlPullReader& reader);

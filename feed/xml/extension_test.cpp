@@ -32,6 +32,7 @@ TEST_P(PrefixTest, PrefixAndExtension) {
     ASSERT_NE(*event, XmlEvent::kEndDocument);
   }
   EXPECT_EQ(PrefixForNamespace(reader, reader.space()), GetParam().prefix);
+  EXPECT_EQ(PrefixViewForNamespace(reader, reader.space()), GetParam().prefix);
   EXPECT_EQ(IsExtensionElement(reader), GetParam().extension);
 }
 

@@ -9,11 +9,26 @@
 #include "feed/text/text.h"
 #include "feed/xml/extension.h"
 #include "feed/xml/xml_pull_reader.h"
-#include "util/strings.h"
 
 namespace repowatch {
 
 namespace {
+
+// A child element's name lower-cased in a buffer of its own, so that matching it against
+// the names a walk knows needs no allocation. A name longer than the buffer is longer than
+// every known name and comes back empty, which matches none of them.
+class LowerName {
+ public:
+  explicit LowerName(std::string_view name) {
+    if (name.size() > sizeof buffer_) return;
+    for (char c : name) buffer_[size_++] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+  }
+  std::string_view view() const { return std::string_view(buffer_, size_); }
+
+ private:
+  char buffer_[24];
+  size_t size_ = 0;
+};
 
 // An entry while its element is walked.
 struct EntryRecord {
@@ -57,7 +72,8 @@ Result<void> ReadPerson(XmlPullReader& reader, std::string_view name) {
       RW_RETURN_IF_ERROR(reader.SkipElement());
       continue;
     }
-    std::string child = LowerAscii(reader.local());
+    const LowerName lower(reader.local());
+    const std::string_view child = lower.view();
     if (child == "name" || child == "email" || child == "uri" || child == "url" ||
         child == "homepage") {
       RW_RETURN_IF_ERROR(ReadTextConstruct(reader, nullptr));
@@ -107,7 +123,8 @@ Result<void> ReadFeedChildren(XmlPullReader& reader, std::string_view name,
       RW_RETURN_IF_ERROR(reader.SkipElement());
       continue;
     }
-    std::string child = LowerAscii(reader.local());
+    const LowerName lower(reader.local());
+    const std::string_view child = lower.view();
     if (child == "entry" && entries != nullptr) {
       Result<FeedEntry> entry = ReadEntry(reader);
       if (!entry) return std::unexpected(std::move(entry.error()));
@@ -144,7 +161,8 @@ Result<FeedEntry> ReadEntry(XmlPullReader& reader) {
       RW_RETURN_IF_ERROR(reader.SkipElement());
       continue;
     }
-    std::string child = LowerAscii(reader.local());
+    const LowerName lower(reader.local());
+    const std::string_view child = lower.view();
     if (child == "title") {
       RW_RETURN_IF_ERROR(ReadTextConstruct(reader, &record.title));
     } else if (child == "content") {

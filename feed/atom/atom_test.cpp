@@ -116,10 +116,21 @@ TEST(AtomTest, SummaryNeverStandsInForContent) {
 
 TEST(AtomTest, ElementNamesInOtherCases) {
   std::vector<FeedEntry> entries = ReadOk(
-      std::string(kHead) + "<Entry><TITLE>Upper</TITLE><Link href=\"http://x/\"/></Entry></feed>");
+      std::string(kHead) + "<Entry><TITLE>Upper</TITLE><Link href=\"http://x/\"/>"
+      "<CONTRIBUTOR><Name>n</Name></CONTRIBUTOR><Category term=\"c\"/></Entry></feed>");
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].title, "Upper");
   EXPECT_EQ(entries[0].link, "http://x/");
+}
+
+TEST(AtomTest, LongChildNamesMatchNoKnownName) {
+  const std::string long_name(40, 'x');
+  std::vector<FeedEntry> entries = ReadOk(
+      std::string(kHead) + "<entry><title>t</title><title" + long_name + ">no</title" + long_name +
+      "><CONTENT" + long_name + ">no</CONTENT" + long_name + "></entry></feed>");
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].title, "t");
+  EXPECT_EQ(entries[0].content, "");
 }
 
 TEST(AtomTest, StructureCases) {

@@ -15,6 +15,22 @@ namespace repowatch {
 
 namespace {
 
+// A child element's name lower-cased in a buffer of its own, so that matching it against
+// the names a walk knows needs no allocation. A name longer than the buffer is longer than
+// every known name and comes back empty, which matches none of them.
+class LowerName {
+ public:
+  explicit LowerName(std::string_view name) {
+    if (name.size() > sizeof buffer_) return;
+    for (char c : name) buffer_[size_++] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+  }
+  std::string_view view() const { return std::string_view(buffer_, size_); }
+
+ private:
+  char buffer_[24];
+  size_t size_ = 0;
+};
+
 // One item while its element is walked. Of the extension elements filed for an item only
 // the Dublin Core titles and dates are ever read, so only their first values are kept.
 struct ItemState {
@@ -103,7 +119,8 @@ Result<FeedEntry> ReadItem(XmlPullReader& reader) {
       RW_RETURN_IF_ERROR(FileExtension(reader, &item));
       continue;
     }
-    std::string child = LowerAscii(reader.local());
+    const LowerName lower(reader.local());
+    const std::string_view child = lower.view();
     if (child == "title") {
       Result<std::string> text = DecodeElementText(reader);
       if (!text) return std::unexpected(std::move(text.error()));
@@ -148,7 +165,8 @@ Result<void> ReadChannel(XmlPullReader& reader, std::vector<FeedEntry>* items) {
       RW_RETURN_IF_ERROR(reader.SkipElement());
       continue;
     }
-    std::string child = LowerAscii(reader.local());
+    const LowerName lower(reader.local());
+    const std::string_view child = lower.view();
     if (child == "item") {
       Result<FeedEntry> item = ReadItem(reader);
       if (!item) return std::unexpected(std::move(item.error()));
@@ -190,7 +208,8 @@ Result<std::vector<FeedEntry>> ReadRssFeed(const LoadedDocument& document) {
       RW_RETURN_IF_ERROR(reader.SkipElement());
       continue;
     }
-    std::string child = LowerAscii(reader.local());
+    const LowerName lower(reader.local());
+    const std::string_view child = lower.view();
     if (child == "channel") {
       // A later channel replaces an earlier one.
       std::vector<FeedEntry> items;

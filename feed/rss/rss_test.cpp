@@ -116,6 +116,9 @@ TEST(RssTest, TitleContentAndLink) {
       {"<enclosure url=\"http://x/a.mp3\"/><title>after</title>", "after", "", ""},
       {"<dc:creator>someone</dc:creator>", "", "", ""},
       {"<guid>g</guid><category>c</category><comments>x</comments>", "", "", ""},
+      {"<TITLE>Up</TITLE><Link>http://c.example/</Link>", "Up", "", "http://c.example/"},
+      {"<title>t</title><titletitletitletitletitletitle>no</titletitletitletitletitletitle>", "t",
+       "", ""},
   };
   std::string namespaces =
       std::string(kDc) + " xmlns:content=\"http://purl.org/rss/1.0/modules/content/\"";

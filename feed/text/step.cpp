@@ -12,6 +12,85 @@ bool IsUrlAttribute(std::string_view local) {
          EqualsIgnoreCase(local, "scheme") || EqualsIgnoreCase(local, "uri");
 }
 
+bool IsLowerOrDigit(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
+
+bool IsAlnum(char c) { return IsLowerOrDigit(c) || (c >= 'A' && c <= 'Z'); }
+
+bool IsHexDigit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// Characters a path or a fragment keeps unescaped when it is written back ("?" is one only
+// in a fragment, where it no longer starts a query).
+bool StaysUnescaped(char c, bool in_fragment) {
+  if (IsAlnum(c)) return true;
+  switch (c) {
+    case '-': case '.': case '_': case '~': case '!': case '$': case '&': case '\'':
+    case '(': case ')': case '*': case '+': case ',': case ';': case '=': case ':':
+    case '@': case '/':
+      return true;
+    case '?':
+      return in_fragment;
+    default:
+      return false;
+  }
+}
+
+// Passes over a path (up to "?", "#" or the end) or a fragment (up to the end) from `*at`.
+// False when a character would be escaped on writing or a "%" does not start an escape.
+bool PassesAsWritten(std::string_view text, size_t* at, bool in_fragment) {
+  size_t i = *at;
+  const size_t n = text.size();
+  while (i < n) {
+    const char c = text[i];
+    if (!in_fragment && (c == '?' || c == '#')) break;
+    if (c == '%') {
+      if (n - i < 3 || !IsHexDigit(text[i + 1]) || !IsHexDigit(text[i + 2])) return false;
+      i += 3;
+      continue;
+    }
+    if (!StaysUnescaped(c, in_fragment)) return false;
+    ++i;
+  }
+  *at = i;
+  return true;
+}
+
+// True when `value` certainly parses, and resolving it against no base and writing it back
+// gives the same text: "scheme://host[:port]" with a lower-case scheme and a host of letters,
+// digits, "." and "-", then a path and fragment of characters that stay unescaped (escapes
+// well-formed), a query of printable ASCII, and no empty fragment. Anything else, however
+// plain, goes through the full parse.
+bool IsInWrittenForm(std::string_view value) {
+  const size_t n = value.size();
+  if (n == 0 || value[0] < 'a' || value[0] > 'z') return false;
+  size_t i = 1;
+  while (i < n && (IsLowerOrDigit(value[i]) || value[i] == '+' || value[i] == '-' ||
+                   value[i] == '.')) {
+    ++i;
+  }
+  if (value.substr(i, 3) != "://") return false;
+  i += 3;
+  const size_t host_start = i;
+  while (i < n && (IsAlnum(value[i]) || value[i] == '.' || value[i] == '-')) ++i;
+  if (i == host_start) return false;
+  if (i < n && value[i] == ':') {
+    ++i;
+    while (i < n && value[i] >= '0' && value[i] <= '9') ++i;
+  }
+  if (i < n && value[i] != '/' && value[i] != '?' && value[i] != '#') return false;
+  if (!PassesAsWritten(value, &i, false)) return false;
+  if (i < n && value[i] == '?') {
+    for (++i; i < n && value[i] != '#'; ++i) {
+      if (value[i] < 0x21 || value[i] > 0x7E) return false;
+    }
+  }
+  if (i == n) return true;
+  ++i;  // the "#"
+  if (i == n) return false;  // an empty fragment is dropped on writing
+  return PassesAsWritten(value, &i, true);
+}
+
 }  // namespace
 
 Result<void> StepToNextTag(XmlPullReader& reader) {
@@ -23,9 +102,12 @@ Result<void> StepToNextTag(XmlPullReader& reader) {
       return Fail("Failed to find NextTag before reaching the end of the document.");
     }
     if (*event != XmlEvent::kStartTag) continue;
+    const Url* base = reader.base();
     for (XmlAttribute& attribute : reader.mutable_attributes()) {
       if (!IsUrlAttribute(attribute.local)) continue;
-      Result<Url> resolved = ResolveAgainstBase(reader.base(), attribute.value);
+      // Most links are absolute and already in normal form; they stay as they are.
+      if (base == nullptr && IsInWrittenForm(attribute.value)) continue;
+      Result<Url> resolved = ResolveAgainstBase(base, attribute.value);
       if (!resolved.has_value()) return std::unexpected(resolved.error());
       attribute.value = resolved->String();
     }

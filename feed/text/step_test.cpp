@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 #include "feed/text/text.h"
 
@@ -49,6 +51,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "href", "https://example.com/x"},
         StepCase{"<feed><link href=\"http://example.com/a b\"/></feed>", "href",
                  "http://example.com/a%20b"},
+        // Without a base, links already in normal form come back as written, others in it.
+        StepCase{"<feed><link href=\"https://Example.com:8080/a%2fb;c?q=%zz&amp;r#f?x/\"/></feed>",
+                 "href", "https://Example.com:8080/a%2fb;c?q=%zz&r#f?x/"},
+        StepCase{"<feed><link href=\"https://h/p#\"/></feed>", "href", "https://h/p"},
+        StepCase{"<feed><link href=\"https://h/\xC3\xA9\"/></feed>", "href", "https://h/%C3%A9"},
+        StepCase{"<feed><link href=\"https://h/a/../b\"/></feed>", "href", "https://h/a/../b"},
         // Other attributes are not touched, even when they would not parse.
         StepCase{"<feed><link title=\"%zz\"/></feed>", "title", "%zz"}));
 
@@ -58,6 +66,58 @@ TEST(StepToNextTag, InvalidLinkFailsTheStep) {
   Result<void> step = StepToNextTag(reader);
   ASSERT_FALSE(step.has_value());
   EXPECT_EQ(step.error().message, "parse \"%zz\": invalid URL escape \"%zz\"");
+}
+
+// Writes `text` as an attribute value that reads back as exactly `text`.
+std::string AttributeText(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\t': out += "&#9;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+// Links of every shape, stepped onto with no base, give what the full parse and write-back
+// give (or its error): values kept as written must be exactly those it leaves unchanged.
+TEST(StepToNextTag, LinksWithoutBaseMatchTheFullParse) {
+  const std::vector<std::string> schemes = {"http://", "https://", "HTTP://", "hTtp://",
+                                            "a+b.c-d://", "h://", "", "//", "x:", "1a://",
+                                            "http:/", "http:", "http:///"};
+  const std::vector<std::string> hosts = {"example.com", "EXAMPLE.com", "", "h:80", "h:",
+                                          "h:8x", "u@h", "u:p@h", "[::1]", "a_b", "h%41",
+                                          "h\xC3\xA9", "h:1:2"};
+  const std::vector<std::string> pieces = {
+      "/", "/", "/", "?", "#", "%", "%2f", "%2F", "%zz", "%4", "a", "Z", "0", "-", ".", "..",
+      "_", "~", "!", "$", "&", "'", "(", ")", "*", "+", ",", ";", "=", ":", "@", "[", "]",
+      " ", "\"", "<", ">", "^", "`", "{", "|", "}", "\\", "\t", "\x7F", "\xC3\xA9", "//"};
+  std::mt19937 random(20240115);
+  for (int round = 0; round < 20000; ++round) {
+    std::string value = schemes[random() % schemes.size()] + hosts[random() % hosts.size()];
+    const int length = static_cast<int>(random() % 10);
+    for (int i = 0; i < length; ++i) value += pieces[random() % pieces.size()];
+    const std::string document = "<r><i title=\"" + AttributeText(value) + "\" href=\"" +
+                                 AttributeText(value) + "\"/></r>";
+    XmlPullReader reader(document);
+    Result<void> root = reader.FindRoot();
+    ASSERT_TRUE(root.has_value()) << value << ": " << root.error().message;
+    Result<void> step = StepToNextTag(reader);
+    Result<Url> want = ResolveAgainstBase(nullptr, value);
+    if (!want.has_value()) {
+      ASSERT_FALSE(step.has_value()) << value;
+      EXPECT_EQ(step.error().message, want.error().message) << value;
+      continue;
+    }
+    ASSERT_TRUE(step.has_value()) << value << ": " << step.error().message;
+    ASSERT_EQ(reader.attributes().size(), 2u) << value;
+    ASSERT_EQ(reader.attributes()[0].value, value);
+    EXPECT_EQ(reader.attributes()[1].value, want->String()) << value;
+  }
 }
 
 TEST(StepToNextTag, GivesEndTagsAndFailsAtTheEndOfTheDocument) {

@@ -18,6 +18,22 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 // U+202F, U+205F, U+3000), read from UTF-8.
 std::string_view TrimUnicodeSpace(std::string_view text);
 
+// A short name lower-cased (ASCII letters) into a buffer of its own, so that matching it
+// against known names needs no allocation. A name longer than the buffer (longer than any
+// name it is matched against) comes back empty, which matches none.
+class LowerName {
+ public:
+  explicit LowerName(std::string_view name) {
+    if (name.size() > sizeof buffer_) return;
+    for (char c : name) buffer_[size_++] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+  }
+  std::string_view view() const { return std::string_view(buffer_, size_); }
+
+ private:
+  char buffer_[24];
+  size_t size_ = 0;
+};
+
 }  // namespace repowatch
 
 #endif  // REPOWATCH_UTIL_STRINGS_H_

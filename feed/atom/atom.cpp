@@ -9,26 +9,11 @@
 #include "feed/text/text.h"
 #include "feed/xml/extension.h"
 #include "feed/xml/xml_pull_reader.h"
+#include "util/strings.h"
 
 namespace repowatch {
 
 namespace {
-
-// A child element's name lower-cased in a buffer of its own, so that matching it against
-// the names a walk knows needs no allocation. A name longer than the buffer is longer than
-// every known name and comes back empty, which matches none of them.
-class LowerName {
- public:
-  explicit LowerName(std::string_view name) {
-    if (name.size() > sizeof buffer_) return;
-    for (char c : name) buffer_[size_++] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-  }
-  std::string_view view() const { return std::string_view(buffer_, size_); }
-
- private:
-  char buffer_[24];
-  size_t size_ = 0;
-};
 
 // An entry while its element is walked.
 struct EntryRecord {

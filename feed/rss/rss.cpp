@@ -15,22 +15,6 @@ namespace repowatch {
 
 namespace {
 
-// A child element's name lower-cased in a buffer of its own, so that matching it against
-// the names a walk knows needs no allocation. A name longer than the buffer is longer than
-// every known name and comes back empty, which matches none of them.
-class LowerName {
- public:
-  explicit LowerName(std::string_view name) {
-    if (name.size() > sizeof buffer_) return;
-    for (char c : name) buffer_[size_++] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-  }
-  std::string_view view() const { return std::string_view(buffer_, size_); }
-
- private:
-  char buffer_[24];
-  size_t size_ = 0;
-};
-
 // One item while its element is walked. Of the extension elements filed for an item only
 // the Dublin Core titles and dates are ever read, so only their first values are kept.
 struct ItemState {

@@ -134,30 +134,6 @@ constexpr std::array<char, 256> MakeSimpleEscapes() {
 
 constexpr std::array<char, 256> kSimpleEscapes = MakeSimpleEscapes();
 
-// Writes code point `code` (at most U+10FFFF) as UTF-8 at `out`; returns the bytes written.
-[[gnu::always_inline]] inline size_t PutUtf8(char* out, int code) {
-  if (code < 0x80) {
-    out[0] = static_cast<char>(code);
-    return 1;
-  }
-  if (code < 0x800) {
-    out[0] = static_cast<char>(0xC0 | (code >> 6));
-    out[1] = static_cast<char>(0x80 | (code & 0x3F));
-    return 2;
-  }
-  if (code < 0x10000) {
-    out[0] = static_cast<char>(0xE0 | (code >> 12));
-    out[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out[2] = static_cast<char>(0x80 | (code & 0x3F));
-    return 3;
-  }
-  out[0] = static_cast<char>(0xF0 | (code >> 18));
-  out[1] = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-  out[2] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-  out[3] = static_cast<char>(0x80 | (code & 0x3F));
-  return 4;
-}
-
 bool IsSpace(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 
@@ -313,7 +289,7 @@ bool JsonTokenizer::DecodeEscapedRest(size_t kept, std::string_view* out, JsonPr
       } else if (unit >= 0xDC00 && unit < 0xE000) {
         code = 0xFFFD;
       }
-      used += PutUtf8(decoded + used, code);
+      used += PutUtf8(decoded + used, static_cast<uint32_t>(code));
     } else {
       position_ = at;
       return FailAtByte("ReadString", "invalid escape char after \\, found ", problem);

@@ -9,6 +9,7 @@
 #include "feed/text/html_entities.h"
 #include "feed/text/references.h"
 #include "feed/text/text.h"
+#include "util/quote.h"
 
 namespace repowatch {
 
@@ -63,30 +64,6 @@ const uint16_t kC1Replacements[32] = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-// Writes the UTF-8 form of `code_point` (0 to 0x10FFFF) to `bytes`; returns its length.
-int EncodeUtf8(uint32_t code_point, char* bytes) {
-  if (code_point < 0x80) {
-    bytes[0] = static_cast<char>(code_point);
-    return 1;
-  }
-  if (code_point < 0x800) {
-    bytes[0] = static_cast<char>(0xC0 | (code_point >> 6));
-    bytes[1] = static_cast<char>(0x80 | (code_point & 0x3F));
-    return 2;
-  }
-  if (code_point < 0x10000) {
-    bytes[0] = static_cast<char>(0xE0 | (code_point >> 12));
-    bytes[1] = static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-    bytes[2] = static_cast<char>(0x80 | (code_point & 0x3F));
-    return 3;
-  }
-  bytes[0] = static_cast<char>(0xF0 | (code_point >> 18));
-  bytes[1] = static_cast<char>(0x80 | ((code_point >> 12) & 0x3F));
-  bytes[2] = static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-  bytes[3] = static_cast<char>(0x80 | (code_point & 0x3F));
-  return 4;
-}
-
 // The characters of one decoded reference: at most two code points of four bytes each.
 struct DecodedReference {
   size_t consumed = 0;  // characters of the text it stood for; 0 when none starts there
@@ -121,7 +98,7 @@ DecodedReference DecodeOneReference(std::string_view text) {
     if (pos == digits_start) return decoded;
     if (pos < text.size() && text[pos] == ';') ++pos;
     decoded.consumed = pos;
-    decoded.length = EncodeUtf8(NumericReplacement(value), decoded.bytes);
+    decoded.length = static_cast<int>(PutUtf8(decoded.bytes, NumericReplacement(value)));
     return decoded;
   }
 
@@ -144,8 +121,10 @@ DecodedReference DecodeOneReference(std::string_view text) {
   }
   if (entity == nullptr) return decoded;
   decoded.consumed = consumed;
-  decoded.length = EncodeUtf8(entity->first, decoded.bytes);
-  if (entity->second != 0) decoded.length += EncodeUtf8(entity->second, decoded.bytes + decoded.length);
+  decoded.length = static_cast<int>(PutUtf8(decoded.bytes, entity->first));
+  if (entity->second != 0) {
+    decoded.length += static_cast<int>(PutUtf8(decoded.bytes + decoded.length, entity->second));
+  }
   return decoded;
 }
 

@@ -302,27 +302,7 @@ int XmlPullReader::State::DecodeReference(size_t amp, char* out, size_t* next) c
     return static_cast<int>(*next - amp);
   }
   // A forbidden character is caught when the decoded text is checked.
-  const uint32_t c = static_cast<uint32_t>(reference);
-  if (c < 0x80) {
-    out[0] = static_cast<char>(c);
-    return 1;
-  }
-  if (c < 0x800) {
-    out[0] = static_cast<char>(0xC0 | (c >> 6));
-    out[1] = static_cast<char>(0x80 | (c & 0x3F));
-    return 2;
-  }
-  if (c < 0x10000) {
-    out[0] = static_cast<char>(0xE0 | (c >> 12));
-    out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out[2] = static_cast<char>(0x80 | (c & 0x3F));
-    return 3;
-  }
-  out[0] = static_cast<char>(0xF0 | (c >> 18));
-  out[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-  out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-  out[3] = static_cast<char>(0x80 | (c & 0x3F));
-  return 4;
+  return static_cast<int>(PutUtf8(out, static_cast<uint32_t>(reference)));
 }
 
 Result<void> XmlPullReader::State::DecodeRun(size_t begin, size_t end, bool references,

@@ -45,7 +45,7 @@ uint32_t Jis0208CodePoint(int64_t pointer) {
 // has none; then a trail byte that is ASCII is read again as itself (*position steps back).
 void AppendPair(uint32_t code_point, unsigned trail, size_t* position, std::string* out) {
   if (code_point != 0) {
-    AppendCodePoint(out, code_point);
+    AppendUtf8(out, code_point);
     return;
   }
   if (trail < 0x80) --*position;
@@ -73,7 +73,7 @@ void DecodeGb18030(std::string_view bytes, std::string* out) {
       first = second = third = 0;
       uint32_t code_point = Gb18030RangesCodePoint(pointer);
       if (code_point != 0) {
-        AppendCodePoint(out, code_point);
+        AppendUtf8(out, code_point);
       } else {
         AppendReplacement(out);
       }
@@ -108,7 +108,7 @@ void DecodeGb18030(std::string_view bytes, std::string* out) {
     if (byte < 0x80) {
       out->push_back(static_cast<char>(byte));
     } else if (byte == 0x80) {
-      AppendCodePoint(out, 0x20AC);
+      AppendUtf8(out, 0x20AC);
     } else if (byte <= 0xFE) {
       first = byte;
     } else {
@@ -166,7 +166,7 @@ void DecodeEucJp(std::string_view bytes, std::string* out) {
     unsigned byte = p[i++];
     if (lead == 0x8E && InRange(byte, 0xA1, 0xDF)) {
       lead = 0;
-      AppendCodePoint(out, 0xFF61 - 0xA1 + byte);  // half-width katakana
+      AppendUtf8(out, 0xFF61 - 0xA1 + byte);  // half-width katakana
       continue;
     }
     if (lead == 0x8F && InRange(byte, 0xA1, 0xFE)) {
@@ -224,9 +224,9 @@ void DecodeShiftJis(std::string_view bytes, std::string* out) {
       continue;
     }
     if (byte <= 0x80) {
-      AppendCodePoint(out, byte);
+      AppendUtf8(out, byte);
     } else if (InRange(byte, 0xA1, 0xDF)) {
-      AppendCodePoint(out, 0xFF61 - 0xA1 + byte);  // half-width katakana
+      AppendUtf8(out, 0xFF61 - 0xA1 + byte);  // half-width katakana
     } else if (InRange(byte, 0x81, 0x9F) || InRange(byte, 0xE0, 0xFC)) {
       lead = byte;
     } else {

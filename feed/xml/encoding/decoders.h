@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "util/quote.h"  // AppendUtf8
+
 namespace repowatch {
 
 void DecodeUtf8Replacing(std::string_view bytes, std::string* out);
@@ -20,31 +22,6 @@ void DecodeEucJp(std::string_view bytes, std::string* out);
 void DecodeIso2022Jp(std::string_view bytes, std::string* out);
 void DecodeShiftJis(std::string_view bytes, std::string* out);
 void DecodeEucKr(std::string_view bytes, std::string* out);
-
-// Appends the UTF-8 form of `code_point` (below 0x110000, not a surrogate).
-inline void AppendCodePoint(std::string* out, uint32_t code_point) {
-  if (code_point < 0x80) {
-    out->push_back(static_cast<char>(code_point));
-    return;
-  }
-  char buffer[4];
-  int length;
-  if (code_point < 0x800) {
-    buffer[0] = static_cast<char>(0xC0 | (code_point >> 6));
-    length = 2;
-  } else if (code_point < 0x10000) {
-    buffer[0] = static_cast<char>(0xE0 | (code_point >> 12));
-    buffer[1] = static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-    length = 3;
-  } else {
-    buffer[0] = static_cast<char>(0xF0 | (code_point >> 18));
-    buffer[1] = static_cast<char>(0x80 | ((code_point >> 12) & 0x3F));
-    buffer[2] = static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-    length = 4;
-  }
-  buffer[length - 1] = static_cast<char>(0x80 | (code_point & 0x3F));
-  out->append(buffer, length);
-}
 
 inline void AppendReplacement(std::string* out) { out->append("\xEF\xBF\xBD", 3); }
 

@@ -40,9 +40,9 @@ void DecodeIso2022Jp(std::string_view bytes, std::string* out) {
       case State::kAscii:
       case State::kRoman:
         if (state == State::kRoman && byte == 0x5C) {
-          AppendCodePoint(out, 0xA5);
+          AppendUtf8(out, 0xA5);
         } else if (state == State::kRoman && byte == 0x7E) {
-          AppendCodePoint(out, 0x203E);
+          AppendUtf8(out, 0x203E);
         } else if (byte < 0x80 && byte != 0x0E && byte != 0x0F) {
           out->push_back(static_cast<char>(byte));
         } else {
@@ -51,7 +51,7 @@ void DecodeIso2022Jp(std::string_view bytes, std::string* out) {
         break;
       case State::kKatakana:
         if (byte >= 0x21 && byte <= 0x5F) {
-          AppendCodePoint(out, 0xFF61 - 0x21 + byte);
+          AppendUtf8(out, 0xFF61 - 0x21 + byte);
         } else {
           AppendReplacement(out);
         }
@@ -77,7 +77,7 @@ void DecodeIso2022Jp(std::string_view bytes, std::string* out) {
                                       (lead - 0x21) * 94 + byte - 0x21);
         }
         if (code_point != 0) {
-          AppendCodePoint(out, code_point);
+          AppendUtf8(out, code_point);
         } else {
           AppendReplacement(out);
         }

@@ -13,7 +13,7 @@ void DecodeSingleByte(std::string_view bytes, const uint16_t* table, std::string
     }
     uint32_t code_point = table[byte - 0x80];
     if (code_point != 0) {
-      AppendCodePoint(out, code_point);
+      AppendUtf8(out, code_point);
     } else {
       AppendReplacement(out);
     }

@@ -61,7 +61,7 @@ void DecodeUtf16(std::string_view bytes, bool big_endian, std::string* out) {
       uint32_t lead = lead_surrogate;
       lead_surrogate = 0;
       if (unit >= 0xDC00 && unit <= 0xDFFF) {
-        AppendCodePoint(out, 0x10000 + ((lead - 0xD800) << 10) + (unit - 0xDC00));
+        AppendUtf8(out, 0x10000 + ((lead - 0xD800) << 10) + (unit - 0xDC00));
         continue;
       }
       // An unpaired lead surrogate: the unit after it is read again on its own.
@@ -74,7 +74,7 @@ void DecodeUtf16(std::string_view bytes, bool big_endian, std::string* out) {
     } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
       AppendReplacement(out);
     } else {
-      AppendCodePoint(out, unit);
+      AppendUtf8(out, unit);
     }
   }
   // A trailing odd byte, a pending lead surrogate, or both, give one U+FFFD.

@@ -203,6 +203,25 @@ Result<void> XmlPullReader::State::Step(bool deliver) {
 XmlPullReader::XmlPullReader(std::string_view document, std::optional<std::string> stream_error)
     : state_(std::make_unique<State>(document, std::move(stream_error))) {}
 
+namespace {
+
+// Reads `stream` to its end into `*bytes`; returns the text of the failure it ended with.
+std::optional<std::string> Drain(DocumentStream& stream, std::string* bytes) {
+  for (;;) {
+    Result<std::string_view> chunk = stream.Next();
+    if (!chunk) return std::move(chunk.error().message);
+    if (chunk->empty()) return std::nullopt;
+    bytes->append(*chunk);
+  }
+}
+
+}  // namespace
+
+XmlPullReader::XmlPullReader(DocumentStream& stream) {
+  std::optional<std::string> stream_error = Drain(stream, &drained_);
+  state_ = std::make_unique<State>(drained_, std::move(stream_error));
+}
+
 XmlPullReader::~XmlPullReader() = default;
 
 Result<XmlEvent> XmlPullReader::NextToken() {

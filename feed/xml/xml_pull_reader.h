@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "feed/document.h"
 #include "feed/url/url.h"
 #include "util/error.h"
 
@@ -41,6 +42,9 @@ class XmlPullReader {
   // and `stream_error` is set, the read fails with that text instead of meeting end of input.
   explicit XmlPullReader(std::string_view document,
                          std::optional<std::string> stream_error = std::nullopt);
+  // Reads the document that `stream` hands out; the stream must outlive the reader. A body
+  // that broke off fails a read that needs bytes past its end with the stream's text.
+  explicit XmlPullReader(DocumentStream& stream);
   ~XmlPullReader();
   XmlPullReader(const XmlPullReader&) = delete;
   XmlPullReader& operator=(const XmlPullReader&) = delete;
@@ -89,6 +93,8 @@ class XmlPullReader {
 
  private:
   struct State;
+  // The document drained from a stream, for the stream constructor.
+  std::string drained_;
   std::unique_ptr<State> state_;
 };
 

@@ -18,9 +18,7 @@ std::string CaseName(const testing::TestParamInfo<Case>& param_info) {
 // Renders every event of a document until its end or the first failure:
 // <{space}local attr=value> for start tags, </local> for end tags, T[...] text,
 // C[...] comment, P[...] instruction, D[...] directive, "." end of document, "!msg" failure.
-std::string Trace(std::string_view document,
-                  std::optional<std::string> stream_error = std::nullopt) {
-  XmlPullReader reader(document, std::move(stream_error));
+std::string TraceReader(XmlPullReader& reader) {
   std::string out;
   for (;;) {
     auto event = reader.NextToken();
@@ -58,6 +56,20 @@ std::string Trace(std::string_view document,
         return out + "?";
     }
   }
+}
+
+std::string Trace(std::string_view document,
+                  std::optional<std::string> stream_error = std::nullopt) {
+  XmlPullReader reader(document, std::move(stream_error));
+  return TraceReader(reader);
+}
+
+// Reads the document through a stream handing it out `chunk_size` bytes at a time.
+std::string TraceStream(std::string_view document, std::optional<std::string> stream_error,
+                        size_t chunk_size) {
+  MemoryDocumentStream stream(document, std::move(stream_error), chunk_size);
+  XmlPullReader reader(stream);
+  return TraceReader(reader);
 }
 
 struct TraceCase {
@@ -661,6 +673,20 @@ TEST(Reader, StreamErrorSurfacesPastTheLoadedBytes) {
            Case{"<a><!-- x", "<a>!connection reset"},
        }) {
     EXPECT_EQ(Trace(c.document, "connection reset"), c.trace) << c.document;
+  }
+}
+
+TEST(Reader, StreamReadsAsTheWholeDocument) {
+  const std::string document =
+      "<?xml version='1.0' encoding='iso-8859-1'?><r a='\xE9'>t&amp;<![CDATA[x]]><b/></r>";
+  for (const std::optional<std::string>& error :
+       {std::optional<std::string>(), std::optional<std::string>("connection reset")}) {
+    for (size_t chunk_size : {size_t{1}, size_t{3}, size_t{7}, MemoryDocumentStream::kDefaultChunkSize}) {
+      EXPECT_EQ(TraceStream(document, error, chunk_size), Trace(document, error)) << chunk_size;
+      EXPECT_EQ(TraceStream(document.substr(0, 30), error, chunk_size),
+                Trace(document.substr(0, 30), error))
+          << chunk_size;
+    }
   }
 }
 

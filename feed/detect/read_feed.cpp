@@ -1,22 +1,69 @@
 #include "feed/atom/atom.h"
 #include "feed/detect/detect.h"
+#include "feed/detect/document_start.h"
 #include "feed/json/json_feed.h"
 #include "feed/rss/rss.h"
 
 namespace repowatch {
 
-Result<std::vector<FeedEntry>> ReadFeed(const LoadedDocument& document) {
-  switch (DetectFeedKind(document.bytes)) {
+namespace {
+
+// The readers' reading over a stream with a dated limit, until they read streams themselves:
+// the stream drained into memory, the full reading, then the cut.
+LoadedDocument Drained(DocumentStream& stream) {
+  LoadedDocument document;
+  for (;;) {
+    Result<std::string_view> chunk = stream.Next();
+    if (!chunk) {
+      document.stream_error = std::move(chunk.error().message);
+      return document;
+    }
+    if (chunk->empty()) return document;
+    document.bytes.append(*chunk);
+  }
+}
+
+Result<std::vector<FeedEntry>> Cut(Result<std::vector<FeedEntry>> entries, size_t dated_limit) {
+  if (entries) KeepThroughDated(&*entries, dated_limit);
+  return entries;
+}
+
+Result<std::vector<FeedEntry>> ReadAtomEntries(DocumentStream& stream, size_t dated_limit) {
+  return Cut(ReadAtomEntries(Drained(stream)), dated_limit);
+}
+
+Result<std::vector<FeedEntry>> ReadRssFeed(DocumentStream& stream, size_t dated_limit) {
+  return Cut(ReadRssFeed(Drained(stream)), dated_limit);
+}
+
+Result<std::vector<FeedEntry>> ReadJsonFeed(DocumentStream& stream, size_t dated_limit) {
+  LoadedDocument document = Drained(stream);
+  if (DetectFeedKind(document.bytes) != FeedKind::kJSON) return Fail("Failed to detect feed type");
+  return Cut(ReadJsonFeed(document), dated_limit);
+}
+
+}  // namespace
+
+Result<std::vector<FeedEntry>> ReadFeed(DocumentStream& document, size_t dated_limit) {
+  DocumentStart start(document);
+  Result<FeedKind> kind = DetectFeedKind(start);
+  if (!kind) return std::unexpected(std::move(kind.error()));
+  switch (*kind) {
     case FeedKind::kAtom:
-      return ReadAtomEntries(document);
+      return ReadAtomEntries(start, dated_limit);
     case FeedKind::kRSS:
-      return ReadRssFeed(document);
+      return ReadRssFeed(start, dated_limit);
     case FeedKind::kJSON:
-      return ReadJsonFeed(document);
+      return ReadJsonFeed(start, dated_limit);
     case FeedKind::kUnknown:
       break;
   }
   return Fail("Failed to detect feed type");
+}
+
+Result<std::vector<FeedEntry>> ReadFeed(const LoadedDocument& document) {
+  MemoryDocumentStream stream(document);
+  return ReadFeed(stream, kAllEntries);
 }
 
 }  // namespace repowatch

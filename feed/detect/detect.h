@@ -25,6 +25,10 @@ FeedKind DetectFeedKind(std::string_view bytes);
 // kDocumentStartTooLong; afterwards `start` is ready to be replayed to the reader.
 Result<FeedKind> DetectFeedKind(DocumentStart& start);
 
+// Reads `document` from its first byte with the reader of `kind` (not kUnknown), keeping
+// the entries up to and including the `dated_limit`-th dated one (kAllEntries: all).
+Result<std::vector<FeedEntry>> ReadFeedOfKind(FeedKind kind, DocumentStream& document, size_t dated_limit);
+
 // Detects the document's kind and reads it with the reader of that kind, pulling each byte
 // of `document` once. Returns the entries the full reading returns, cut just after the
 // `dated_limit`-th dated one (kAllEntries: all). Fails with "Failed to detect feed type" for

@@ -44,21 +44,25 @@ Result<std::vector<FeedEntry>> ReadJsonFeed(DocumentStream& stream, size_t dated
 
 }  // namespace
 
-Result<std::vector<FeedEntry>> ReadFeed(DocumentStream& document, size_t dated_limit) {
-  DocumentStart start(document);
-  Result<FeedKind> kind = DetectFeedKind(start);
-  if (!kind) return std::unexpected(std::move(kind.error()));
-  switch (*kind) {
+Result<std::vector<FeedEntry>> ReadFeedOfKind(FeedKind kind, DocumentStream& document, size_t dated_limit) {
+  switch (kind) {
     case FeedKind::kAtom:
-      return ReadAtomEntries(start, dated_limit);
+      return ReadAtomEntries(document, dated_limit);
     case FeedKind::kRSS:
-      return ReadRssFeed(start, dated_limit);
+      return ReadRssFeed(document, dated_limit);
     case FeedKind::kJSON:
-      return ReadJsonFeed(start, dated_limit);
+      return ReadJsonFeed(document, dated_limit);
     case FeedKind::kUnknown:
       break;
   }
   return Fail("Failed to detect feed type");
+}
+
+Result<std::vector<FeedEntry>> ReadFeed(DocumentStream& document, size_t dated_limit) {
+  DocumentStart start(document);
+  Result<FeedKind> kind = DetectFeedKind(start);
+  if (!kind) return std::unexpected(std::move(kind.error()));
+  return ReadFeedOfKind(*kind, start, dated_limit);
 }
 
 Result<std::vector<FeedEntry>> ReadFeed(const LoadedDocument& document) {

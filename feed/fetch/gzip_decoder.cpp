@@ -1,6 +1,9 @@
 #include "feed/fetch/gzip_decoder.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace repowatch {
 
@@ -21,7 +24,7 @@ GzipDecoder::~GzipDecoder() {
   if (ready_) inflateEnd(&stream_);
 }
 
-Result<void> GzipDecoder::Failed(const char* zlib_text) {
+std::unexpected<Error> GzipDecoder::Failed(const char* zlib_text) {
   std::string text = zlib_text != nullptr ? zlib_text : "corrupt data";
   if (text == "incorrect header check" || text == "unknown compression method" ||
       text == "unknown header flags set" || text == "invalid window size") {
@@ -35,12 +38,27 @@ Result<void> GzipDecoder::Failed(const char* zlib_text) {
 }
 
 Result<void> GzipDecoder::Decode(std::string_view input, std::string* out, uint64_t max_size) {
+  // Decoding stops as soon as out holds more than max_size bytes.
+  while (out->size() <= max_size) {
+    const uint64_t room = max_size - out->size();  // growth past it ends decoding
+    const size_t growth = room >= SIZE_MAX ? SIZE_MAX : static_cast<size_t>(room) + 1;
+    Result<size_t> consumed = DecodeSome(input, out, growth);
+    if (!consumed) return std::unexpected(std::move(consumed.error()));
+    input.remove_prefix(*consumed);
+    if (input.empty() && !output_full_) break;
+  }
+  return {};
+}
+
+Result<size_t> GzipDecoder::DecodeSome(std::string_view input, std::string* out, size_t max_growth) {
   if (!error_.empty()) return Fail(error_);
   unsigned char buffer[kChunk];
   stream_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
-  stream_.avail_in = static_cast<uInt>(input.size());
-  bool output_full = false;
-  while (stream_.avail_in > 0 || output_full) {
+  stream_.avail_in = static_cast<uInt>(std::min<size_t>(input.size(), UINT32_MAX));
+  const size_t start = out->size();
+  // Invariant: the input before next_in is decoded and its output appended to *out, except
+  // what zlib holds back when output_full_ is set.
+  while ((stream_.avail_in > 0 || output_full_) && out->size() - start < max_growth) {
     if (!in_member_) {
       // The next bytes start a new member: after the first one, zlib needs a reset.
       if (member_ended_ && inflateReset(&stream_) != Z_OK) return Failed(stream_.msg);
@@ -51,20 +69,19 @@ Result<void> GzipDecoder::Decode(std::string_view input, std::string* out, uint6
     int rc = inflate(&stream_, Z_NO_FLUSH);
     size_t produced = kChunk - stream_.avail_out;
     out->append(reinterpret_cast<const char*>(buffer), produced);
-    output_full = stream_.avail_out == 0;
+    output_full_ = stream_.avail_out == 0;
     if (rc == Z_STREAM_END) {
       in_member_ = false;
       member_ended_ = true;
-      output_full = false;
+      output_full_ = false;
     } else if (rc == Z_BUF_ERROR) {
-      if (stream_.avail_in == 0 && !output_full) break;  // needs more input
+      if (stream_.avail_in == 0 && !output_full_) break;  // needs more input
       return Failed("corrupt data");
     } else if (rc != Z_OK) {
       return Failed(stream_.msg);
     }
-    if (out->size() > max_size) return {};
   }
-  return {};
+  return input.size() - stream_.avail_in;
 }
 
 Result<void> GzipDecoder::Finish() {

@@ -20,19 +20,23 @@ GzipDecoder::GzipDecoder() {
   if (!ready_) error_ = "gzip: cannot set up the decoder";
 }
 
+bool GzipDecoder::StartMember() {
+  header_ = gz_header{};
+  in_trailer_ = false;
+  return inflateGetHeader(&stream_, &header_) == Z_OK;
+}
+
 GzipDecoder::~GzipDecoder() {
   if (ready_) inflateEnd(&stream_);
 }
 
-std::unexpected<Error> GzipDecoder::Failed(const char* zlib_text) {
-  std::string text = zlib_text != nullptr ? zlib_text : "corrupt data";
-  if (text == "incorrect header check" || text == "unknown compression method" ||
-      text == "unknown header flags set" || text == "invalid window size") {
+Result<void> GzipDecoder::Failed() {
+  if (header_.done != 1) {
     error_ = "gzip: invalid header";
-  } else if (text == "incorrect data check" || text == "incorrect length check") {
+  } else if (in_trailer_) {
     error_ = "gzip: invalid checksum";
   } else {
-    error_ = "gzip: " + text;
+    error_ = std::string("gzip: ") + (stream_.msg != nullptr ? stream_.msg : "corrupt data");
   }
   return Fail(error_);
 }
@@ -61,12 +65,16 @@ Result<size_t> GzipDecoder::DecodeSome(std::string_view input, std::string* out,
   while ((stream_.avail_in > 0 || output_full_) && out->size() - start < max_growth) {
     if (!in_member_) {
       // The next bytes start a new member: after the first one, zlib needs a reset.
-      if (member_ended_ && inflateReset(&stream_) != Z_OK) return Failed(stream_.msg);
+      if (member_ended_ && inflateReset(&stream_) != Z_OK) return std::unexpected(Failed().error());
+      if (!StartMember()) return std::unexpected(Failed().error());
       in_member_ = true;
     }
     stream_.next_out = buffer;
     stream_.avail_out = kChunk;
-    int rc = inflate(&stream_, Z_NO_FLUSH);
+    // Z_BLOCK returns at block ends too, so that the end of the last block, where the
+    // trailer begins, is seen.
+    int rc = inflate(&stream_, Z_BLOCK);
+    if ((stream_.data_type & 64) != 0 && (stream_.data_type & 128) != 0) in_trailer_ = true;
     size_t produced = kChunk - stream_.avail_out;
     out->append(reinterpret_cast<const char*>(buffer), produced);
     output_full_ = stream_.avail_out == 0;
@@ -76,9 +84,9 @@ Result<size_t> GzipDecoder::DecodeSome(std::string_view input, std::string* out,
       output_full_ = false;
     } else if (rc == Z_BUF_ERROR) {
       if (stream_.avail_in == 0 && !output_full_) break;  // needs more input
-      return Failed("corrupt data");
+      return std::unexpected(Failed().error());
     } else if (rc != Z_OK) {
-      return Failed(stream_.msg);
+      return std::unexpected(Failed().error());
     }
   }
   return input.size() - stream_.avail_in;

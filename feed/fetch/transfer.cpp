@@ -1,0 +1,101 @@
+#include "feed/fetch/transfer.h"
+
+#include <utility>
+
+namespace repowatch {
+
+namespace {
+
+// The longest wait for the network in one step; libcurl's own timers (connect, stall and
+// transfer limits) shorten it.
+constexpr int kPollMilliseconds = 1000;
+
+CURLcode CodeOfMultiFailure(CURLMcode code) {
+  return code == CURLM_OUT_OF_MEMORY ? CURLE_OUT_OF_MEMORY : CURLE_FAILED_INIT;
+}
+
+}  // namespace
+
+CurlTransfer::CurlTransfer() : multi_(curl_multi_init()) {}
+
+CurlTransfer::~CurlTransfer() {
+  Stop();
+  if (multi_ != nullptr) curl_multi_cleanup(multi_);
+}
+
+bool CurlTransfer::Start(CURL* easy) {
+  Stop();
+  ended_ = false;
+  result_ = CURLE_OK;
+  if (multi_ == nullptr || curl_multi_add_handle(multi_, easy) != CURLM_OK) {
+    ended_ = true;
+    result_ = CURLE_FAILED_INIT;
+    return false;
+  }
+  easy_ = easy;
+  return true;
+}
+
+bool CurlTransfer::RunUntil(const std::function<bool()>& enough) {
+  while (!ended_ && !enough()) {
+    int running = 0;
+    CURLMcode code = curl_multi_perform(multi_, &running);
+    if (code != CURLM_OK) {
+      ended_ = true;
+      result_ = CodeOfMultiFailure(code);
+      break;
+    }
+    int queued = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
+      if (message->msg == CURLMSG_DONE && message->easy_handle == easy_) {
+        ended_ = true;
+        result_ = message->data.result;
+      }
+    }
+    if (ended_ || enough()) break;
+    code = curl_multi_poll(multi_, nullptr, 0, kPollMilliseconds, nullptr);
+    if (code != CURLM_OK) {
+      ended_ = true;
+      result_ = CodeOfMultiFailure(code);
+    }
+  }
+  return ended_;
+}
+
+void CurlTransfer::Resume() {
+  if (easy_ != nullptr && !ended_) curl_easy_pause(easy_, CURLPAUSE_CONT);
+}
+
+void CurlTransfer::Stop() {
+  if (easy_ == nullptr) return;
+  curl_multi_remove_handle(multi_, easy_);
+  easy_ = nullptr;
+}
+
+TransferBodyStream::TransferBodyStream(CurlTransfer& transfer,
+                                       std::function<std::string(CURLcode)> failure_text)
+    : transfer_(transfer), failure_text_(std::move(failure_text)) {}
+
+size_t TransferBodyStream::Offer(const char* data, size_t length) {
+  if (!chunk_.empty()) {
+    paused_ = true;
+    return CURL_WRITEFUNC_PAUSE;
+  }
+  chunk_.assign(data, length);
+  return length;
+}
+
+Result<std::string_view> TransferBodyStream::Next() {
+  // The reader is done with the last chunk.
+  chunk_.clear();
+  if (paused_) {
+    paused_ = false;
+    transfer_.Resume();
+  }
+  transfer_.RunUntil([this] { return !chunk_.empty(); });
+  if (!chunk_.empty()) return std::string_view(chunk_);
+  if (transfer_.result() != CURLE_OK) return Fail(failure_text_(transfer_.result()));
+  return std::string_view();
+}
+
+}  // namespace repowatch

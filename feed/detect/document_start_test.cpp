@@ -10,20 +10,6 @@
 namespace repowatch {
 namespace {
 
-// Everything a stream hands out, to its end, with the failure it ended with.
-LoadedDocument Drain(DocumentStream& stream) {
-  LoadedDocument document;
-  for (;;) {
-    Result<std::string_view> chunk = stream.Next();
-    if (!chunk) {
-      document.stream_error = chunk.error().message;
-      return document;
-    }
-    if (chunk->empty()) return document;
-    document.bytes.append(*chunk);
-  }
-}
-
 // Counts the chunks pulled from it, so tests see how far detection read.
 class CountingStream final : public DocumentStream {
  public:
@@ -77,7 +63,7 @@ TEST(DocumentStartTest, DetectionAgreesWithTheWholeDocumentAndReplaysEveryByte) 
         const bool brace = bytes.find_first_not_of(" \r\n\t\xef\xbb\xbf\xfe\xff", 0) != std::string::npos &&
                            bytes[bytes.find_first_not_of(" \r\n\t\xef\xbb\xbf\xfe\xff")] == '{';
         EXPECT_EQ(*kind, brace ? FeedKind::kJSON : whole);
-        LoadedDocument replayed = Drain(start);
+        LoadedDocument replayed = ReadToEnd(start);
         EXPECT_EQ(replayed.bytes, bytes);
         EXPECT_EQ(replayed.stream_error, error);
       }
@@ -107,7 +93,7 @@ TEST(DocumentStartTest, DetectionReadsOnlyTheStart) {
     ASSERT_TRUE(kind.has_value());
     EXPECT_EQ(*kind, c.want);
     EXPECT_LE(source.pulled_bytes, c.most_pulled) << c.bytes.substr(0, 40);
-    EXPECT_EQ(Drain(start).bytes, c.bytes);
+    EXPECT_EQ(ReadToEnd(start).bytes, c.bytes);
   }
 }
 
@@ -139,7 +125,7 @@ TEST(DocumentStartTest, LongStartFailsWithTheLimit) {
     if (c.want) {
       ASSERT_TRUE(kind.has_value()) << kind.error().message;
       EXPECT_EQ(*kind, *c.want);
-      EXPECT_EQ(Drain(start).bytes.size(), c.bytes.size());
+      EXPECT_EQ(ReadToEnd(start).bytes.size(), c.bytes.size());
     } else {
       ASSERT_FALSE(kind.has_value());
       EXPECT_EQ(kind.error().message, kDocumentStartTooLong);

@@ -10,34 +10,21 @@ namespace {
 
 // The readers' reading over a stream with a dated limit, until they read streams themselves:
 // the stream drained into memory, the full reading, then the cut.
-LoadedDocument Drained(DocumentStream& stream) {
-  LoadedDocument document;
-  for (;;) {
-    Result<std::string_view> chunk = stream.Next();
-    if (!chunk) {
-      document.stream_error = std::move(chunk.error().message);
-      return document;
-    }
-    if (chunk->empty()) return document;
-    document.bytes.append(*chunk);
-  }
-}
-
 Result<std::vector<FeedEntry>> Cut(Result<std::vector<FeedEntry>> entries, size_t dated_limit) {
   if (entries) KeepThroughDated(&*entries, dated_limit);
   return entries;
 }
 
 Result<std::vector<FeedEntry>> ReadAtomEntries(DocumentStream& stream, size_t dated_limit) {
-  return Cut(ReadAtomEntries(Drained(stream)), dated_limit);
+  return Cut(ReadAtomEntries(ReadToEnd(stream)), dated_limit);
 }
 
 Result<std::vector<FeedEntry>> ReadRssFeed(DocumentStream& stream, size_t dated_limit) {
-  return Cut(ReadRssFeed(Drained(stream)), dated_limit);
+  return Cut(ReadRssFeed(ReadToEnd(stream)), dated_limit);
 }
 
 Result<std::vector<FeedEntry>> ReadJsonFeed(DocumentStream& stream, size_t dated_limit) {
-  LoadedDocument document = Drained(stream);
+  LoadedDocument document = ReadToEnd(stream);
   if (DetectFeedKind(document.bytes) != FeedKind::kJSON) return Fail("Failed to detect feed type");
   return Cut(ReadJsonFeed(document), dated_limit);
 }

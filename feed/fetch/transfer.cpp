@@ -86,14 +86,16 @@ size_t TransferBodyStream::Offer(const char* data, size_t length) {
 }
 
 Result<std::string_view> TransferBodyStream::Next() {
-  // The reader is done with the last chunk.
-  chunk_.clear();
+  // The reader is done with the chunk handed out last (bytes taken before the first call,
+  // with the response's head, have not been handed out yet).
+  if (handed_out_) chunk_.clear();
   if (paused_) {
     paused_ = false;
     transfer_.Resume();
   }
   transfer_.RunUntil([this] { return !chunk_.empty(); });
-  if (!chunk_.empty()) return std::string_view(chunk_);
+  handed_out_ = !chunk_.empty();
+  if (handed_out_) return std::string_view(chunk_);
   if (transfer_.result() != CURLE_OK) return Fail(failure_text_(transfer_.result()));
   return std::string_view();
 }

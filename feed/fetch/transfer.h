@@ -68,6 +68,7 @@ class TransferBodyStream final : public DocumentStream {
   std::function<std::string(CURLcode)> failure_text_;
   std::string chunk_;    // the bytes handed out last, or taken and not yet handed out
   bool paused_ = false;  // Offer paused the transfer
+  bool handed_out_ = false;  // chunk_ is the chunk the last Next returned
 };
 
 }  // namespace repowatch

@@ -239,10 +239,11 @@ EOF
   local deb=$out/${name}_${version}_${arch}.deb
   dpkg-deb --root-owner-group -Zxz --build "$root" "$deb" >/dev/null
   if [[ $lint -eq 1 ]]; then
-    # Accepted (see the overrides file list in the README): none are errors.
+    # Warnings and notes are shown; only errors fail. The static variant overrides the
+    # two errors it is made for (above).
     local as_root=()
     [[ $(id -u) -ne 0 ]] || as_root=(--allow-root)
-    lintian "${as_root[@]}" --fail-on error --suppress-tags-from-file "$here/scripts/lintian-accepted" "$deb" >&2 ||
+    lintian "${as_root[@]}" --fail-on error "$deb" >&2 ||
       die "lintian reports errors in $deb"
   fi
   echo "$deb"

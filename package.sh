@@ -7,10 +7,11 @@
 #       --build it configures and builds build-package/ (Release, no tests); with it, it
 #       packages that build directory as it is. Depends is computed by dpkg-shlibdeps from
 #       the shared libraries the tool actually links.
-#   ./package.sh deb --static FILE [--arch ARCH] [--out DIR] [--no-lint]
+#   ./package.sh deb --static FILE [--arch ARCH] [--build DIR] [--out DIR] [--no-lint]
 #       The same around a static executable FILE (no interpreter, no shared libraries), with
 #       no Depends. ARCH is Debian's name (amd64, arm64, armhf, mipsel, mips); by default it
-#       is read from the file's ELF header.
+#       is read from the file's ELF header. The manual page comes from DIR, else from
+#       build-package/ (configured only).
 #   ./package.sh ipk ARCH [FILE] [--out DIR]
 #       An OpenWrt package around the static executable FILE for OpenWrt's architecture
 #       ARCH; the default FILE is the one `./cross.sh` builds for it:
@@ -45,7 +46,7 @@ description=" repowatch reads the release feed, the commit feed or both of a Git
 
 work=""
 die() { echo "package.sh: $*" >&2; exit 1; }
-usage() { sed -n '3,24s/^# \{0,1\}//p' "$0" >&2; exit 2; }
+usage() { sed -n '3,25s/^# \{0,1\}//p' "$0" >&2; exit 2; }
 
 version=$(sed -n 's/^project(repowatch VERSION \([0-9][0-9.]*\)[ )].*/\1/p' "$here/CMakeLists.txt")
 [[ -n "$version" ]] || die "no project version found in CMakeLists.txt"
@@ -64,8 +65,10 @@ elf_field() {
 
 # is_static FILE: true when FILE loads no interpreter and needs no shared library.
 is_static() {
-  ! LC_ALL=C readelf -l "$1" 2>/dev/null | grep -q 'INTERP' &&
-    ! LC_ALL=C readelf -d "$1" 2>/dev/null | grep -q '(NEEDED)'
+  local headers dynamic
+  headers=$(LC_ALL=C readelf -l "$1" 2>/dev/null || true)
+  dynamic=$(LC_ALL=C readelf -d "$1" 2>/dev/null || true)
+  [[ "$headers" != *INTERP* && "$dynamic" != *"(NEEDED)"* ]]
 }
 
 # check_static_elf FILE: fails unless FILE is a static ELF executable.
@@ -129,7 +132,6 @@ build_deb() {
       *) usage ;;
     esac
   done
-  [[ -z "$static" || -z "$build" ]] || die "--build and --static exclude each other"
   [[ -z "$arch" || -n "$static" ]] || die "--arch goes with --static (a native build has the machine's)"
 
   "$here/scripts/install-deps.sh" $([[ $lint -eq 1 ]] && echo --package)
@@ -158,7 +160,8 @@ build_deb() {
         *) die "$static: no Debian architecture known for $(elf_signature "$static"); give --arch" ;;
       esac
     fi
-    build=$(prepare_build_dir configure)
+    [[ -n "$build" ]] || build=$(prepare_build_dir configure)
+    [[ -f "$build/$name.1" ]] || die "$build: no configured manual page $name.1"
     install -D -m 0755 "$static" "$root/usr/bin/$name"
     install -D -m 0644 "$build/$name.1" "$root/usr/share/man/man1/$name.1"
     # A static file is the point of this variant: it carries its libraries (libc, curl,

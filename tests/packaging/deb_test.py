@@ -175,5 +175,42 @@ class DebPackageTest(unittest.TestCase):
         self.assertEqual(re.findall(r"\n\.B (\d+)\n", status_section), ["0", "2"])
         self.assertIn("\n.SH LIMITS\n", page)
 
+@unittest.skipUnless(BUILD, "REPOWATCH_BUILD_DIR is not set")
+class StaticDebPackageTest(unittest.TestCase):
+    """The variant around a static file: a small static program of this machine stands in
+    for the tool."""
+
+    def test_static_file_is_packed_unchanged_without_dependencies(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            program = os.path.join(tmp, "stand-in")
+            with open(program + ".c", "w") as f:
+                f.write("int main(void) { return 0; }\n")
+            subprocess.run(["cc", "-static", "-s", "-o", program, program + ".c"], check=True)
+            done = subprocess.run([os.path.join(SOURCE, "package.sh"), "deb", "--static", program,
+                                   "--build", BUILD, "--out", os.path.join(tmp, "out"), "--no-lint"],
+                                  capture_output=True, stdin=subprocess.DEVNULL,
+                                  env=dict(os.environ, SOURCE_DATE_EPOCH=EPOCH))
+            self.assertEqual(done.returncode, 0, done.stderr.decode())
+            deb = done.stdout.decode().strip()
+            arch = output("dpkg", "--print-architecture").strip()
+            self.assertEqual(os.path.basename(deb), "repowatch_%s_%s.deb" % (project_version(), arch))
+            fields = output("dpkg-deb", "-f", deb)
+            self.assertIn("\nArchitecture: %s\n" % arch, "\n" + fields)
+            self.assertNotIn("Depends:", fields)
+            root = os.path.join(tmp, "root")
+            subprocess.run(["dpkg-deb", "-x", deb, root], check=True)
+            with open(program, "rb") as f, open(os.path.join(root, "usr/bin/repowatch"), "rb") as g:
+                self.assertTrue(f.read() == g.read(), "the packed file differs")
+            self.assertTrue(os.path.isfile(os.path.join(root, "usr/share/man/man1/repowatch.1.gz")))
+            with open(os.path.join(root, "usr/share/lintian/overrides/repowatch")) as f:
+                self.assertIn("repowatch: statically-linked-binary [usr/bin/repowatch]", f.read())
+            # A dynamic file is refused.
+            done = subprocess.run([os.path.join(SOURCE, "package.sh"), "deb", "--static",
+                                   os.path.realpath(sys.executable), "--build", BUILD, "--out", os.path.join(tmp, "refused"),
+                                   "--no-lint"], capture_output=True, stdin=subprocess.DEVNULL)
+            self.assertEqual(done.returncode, 1)
+            self.assertIn("not a static executable", done.stderr.decode())
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -7,6 +7,15 @@
 #include <memory>
 #include <mutex>
 
+#include "feed/date/zone_source.h"
+
+// The time-zone library takes every zone's data through this factory. It is defined here,
+// in the file that loads the zones, so that every program that reads dates links it in (a
+// definition in a library member that nothing calls would be left out, silently).
+namespace cctz_extension {
+ZoneInfoSourceFactory zone_info_source_factory = repowatch::OpenZoneSource;
+}  // namespace cctz_extension
+
 namespace repowatch {
 
 namespace {

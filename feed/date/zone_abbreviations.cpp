@@ -63,6 +63,8 @@ ZoneAbbreviations::ZoneAbbreviations(const cctz::time_zone& zone) : zone_(zone) 
   cctz::time_zone::absolute_lookup current = zone_.lookup(at);
   int64_t start = std::numeric_limits<int64_t>::min();
   cctz::time_zone::civil_transition transition;
+  // Every period before `at` is recorded; `current` is the period that begins at `at`
+  // (`start`, as seconds).
   for (int count = 0; count < kMaxTransitions && start < kWalkEnd; ++count) {
     if (!zone_.next_transition(at, &transition)) break;
     const Seconds next = zone_.lookup(transition.to).trans;

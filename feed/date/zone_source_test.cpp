@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -110,7 +111,7 @@ TEST(ZoneSourceTest, BuiltInDataReadsAsTheSystemsFile) {
   }
 }
 
-// A zone source that hands out the given bytes, standing for the system's database.
+// A zone source with no data, standing for what the system's database found.
 class FakeSource : public cctz::ZoneInfoSource {
  public:
   std::size_t Read(void*, std::size_t) override { return 0; }

@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -165,9 +164,7 @@ size_t OnBodyBytes(char* data, size_t size, size_t count, void* user) {
 }
 
 // Called by libcurl often while a transfer runs, and about once a second while it waits:
-// ends the transfer when a time limit is exceeded. The system's record of the socket's
-// last received data also counts bytes libcurl holds back, such as a header line or a TLS
-// record that is not complete yet.
+// ends the transfer when a time limit is exceeded.
 int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   auto* exchange = static_cast<Exchange*>(user);
   TransferWatch& watch = exchange->chain->watch;
@@ -180,7 +177,9 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
       watch.NoteConnected(now);
     }
   }
-  if (exchange->connected) {
+  if (exchange->connected && watch.Stalled(now)) {
+    // The callbacks see bytes only once libcurl hands them on; the system also knows of
+    // bytes it holds back, such as part of a header line or of a TLS record.
     if (std::optional<std::chrono::milliseconds> age = TimeSinceDataReceived(exchange->chain->socket)) {
       watch.NoteBytes(now - *age);
     }
@@ -287,9 +286,8 @@ long SecondsFromEnvironment(const char* name, long fallback) {
   const char* text = NonEmptyEnvironment(name);
   if (text == nullptr) return fallback;
   char* end = nullptr;
-  errno = 0;
   long seconds = std::strtol(text, &end, 10);
-  if (*end != '\0' || errno != 0 || seconds < 1 || seconds > 86400) return fallback;
+  if (*end != '\0' || seconds < 1 || seconds > 86400) return fallback;
   return seconds;
 }
 

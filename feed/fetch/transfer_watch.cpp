@@ -24,7 +24,7 @@ std::optional<std::string> TransferWatch::Exceeded(Clock::time_point now) const 
   if (ChainTooLong(now)) {
     return "transfer took longer than " + std::to_string(transfer_limit_.count()) + " seconds";
   }
-  if (last_activity_ && now - *last_activity_ >= stall_limit_) {
+  if (Stalled(now)) {
     return "Operation too slow. Less than 1 bytes/sec transferred the last " +
            std::to_string(stall_limit_.count()) + " seconds";
   }

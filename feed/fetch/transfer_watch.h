@@ -35,6 +35,11 @@ class TransferWatch {
   // request has received nothing for N seconds.
   std::optional<std::string> Exceeded(Clock::time_point now) const;
 
+  // Whether a connected request has received nothing for the stall limit at `now`.
+  bool Stalled(Clock::time_point now) const {
+    return last_activity_ && now - *last_activity_ >= stall_limit_;
+  }
+
   // Whether the whole-chain limit is exceeded at `now`.
   bool ChainTooLong(Clock::time_point now) const { return now - chain_start_ >= transfer_limit_; }
 

@@ -22,9 +22,9 @@ Canned responses: server.route(path, response)
                           connection is closed;
       Stall(data, secs)   `data` is sent, then nothing until `secs` pass or the server stops;
                           its `sent_at` holds the time.monotonic() at which `data` was out;
-      Trickle(data, every, filler)
+      Trickle(data, every, filler, rest)
                           `data` is sent, then one byte of `filler` after another, one every
-                          `every` seconds, until the filler is used up or the server stops;
+                          `every` seconds, then `rest` (the server may stop it first);
       Reset(data)         `data` is sent, then (after a short delay) the connection is
                           reset (TCP RST);
       a callable          called with the Request, returns one of the above.
@@ -45,7 +45,8 @@ Running the tool: run_tool(args, env=None, cwd=None, timeout=60)
     bytes). The tool sees this process's environment without the proxy variables,
     SSL_CERT_FILE, SSL_CERT_DIR, REPOWATCH_STALL_TIMEOUT and REPOWATCH_TRANSFER_TIMEOUT, plus
     whatever `env` sets.
-    requires_tool is a unittest decorator skipping a test class when REPOWATCH_BIN is unset.
+    requires_tool is a unittest decorator skipping a test class when REPOWATCH_BIN is unset;
+    EMULATED tells whether the tool runs under the cross build's user-mode emulation.
     unused_port() gives a loopback port with nothing listening on it.
 """
 
@@ -65,6 +66,10 @@ import unittest
 BIN = os.environ.get("REPOWATCH_BIN", "")
 
 requires_tool = unittest.skipUnless(BIN, "REPOWATCH_BIN is not set")
+
+# Whether the tool runs through one of the cross build's launchers, under user-mode
+# emulation, which does not pass on every socket option of the host's kernel.
+EMULATED = os.path.basename(BIN) in ("repowatch-emulated", "repowatch-bundled")
 
 PROXY_VARIABLES = (
     "http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY",
@@ -147,12 +152,14 @@ class Stall:
 
 
 class Trickle:
-    """Sends `data`, then the bytes of `filler` one at a time, `every` seconds apart."""
+    """Sends `data`, then the bytes of `filler` one at a time, `every` seconds apart, then
+    `rest` at once."""
 
-    def __init__(self, data=b"", every=0.25, filler=b"x" * 1000):
+    def __init__(self, data=b"", every=0.25, filler=b"x" * 1000, rest=b""):
         self.data = _as_bytes(data)
         self.every = every
         self.filler = _as_bytes(filler)
+        self.rest = _as_bytes(rest)
 
 
 class Reset:
@@ -337,8 +344,9 @@ class HttpServer:
             conn.sendall(response.data)
             for i in range(len(response.filler)):
                 if self._stopped.wait(response.every):
-                    break
+                    return
                 conn.sendall(response.filler[i:i + 1])
+            conn.sendall(response.rest)
         elif isinstance(response, Reset):
             conn.sendall(response.data)
             if response.data:

@@ -91,6 +91,26 @@ class LimitsTest(unittest.TestCase):
                 self.assertGreaterEqual(silent, limit - 0.05)
                 self.assertLess(silent, limit + TICK + SLACK)
 
+    def test_bytes_keep_a_request_alive_however_they_are_cut(self):
+        limit = 2
+        head = "HTTP/1.1 200 OK\r\nContent-Length: %d\r\nX-Slow: " % len(ATOM.encode())
+        cases = [
+            # (case, what comes at once, what trickles in past the stall limit, the rest)
+            # Bytes of a header line that is not complete yet reach no callback of libcurl;
+            # only the system's record of the socket knows of them.
+            ("within a header line", head, "abcdefgh", "\r\n\r\n" + ATOM),
+            ("within the body", head + "x\r\n\r\n" + ATOM[:150], ATOM[150:158], ATOM[158:]),
+        ]
+        for case, first, trickled, rest in cases:
+            with self.subTest(case=case), HttpServer() as server:
+                if case == "within a header line" and harness.EMULATED:
+                    self.skipTest("user-mode emulation does not pass on the socket's record")
+                server.route(FEED_PATH, Trickle(first, every=0.3, filler=trickled, rest=rest))
+                out, elapsed = self.release_pass(server.url(FEED_PATH),
+                                                 env={"REPOWATCH_STALL_TIMEOUT": str(limit)})
+                self.assertEqual(out, "=== 发布版本信息 ===\n" + BLOCK)
+                self.assertGreater(elapsed, limit)
+
     def test_transfer_limit_ends_trickling_servers_and_slow_chains(self):
         limit = 2
 
@@ -101,7 +121,7 @@ class LimitsTest(unittest.TestCase):
             return respond
 
         cases = [
-            # (case, routes, environment, failure before the body)
+            # (case, routes, failure before the body)
             ("a header line that never ends",
              {FEED_PATH: Trickle(b"HTTP/1.1 200 OK\r\nX-Slow: ", every=0.2)}, True),
             ("a body that never ends",
@@ -115,11 +135,8 @@ class LimitsTest(unittest.TestCase):
                     server.route(path, response)
                 first = FEED_PATH if FEED_PATH in routes else HOP % 1
                 link = server.url(first)
-                # The stall limit stays far off for the chain; it is short for the trickles,
-                # whose bytes each come well within it.
-                stall = "1" if first == FEED_PATH else "60"
-                out, elapsed = self.release_pass(link, env={"REPOWATCH_TRANSFER_TIMEOUT": str(limit),
-                                                            "REPOWATCH_STALL_TIMEOUT": stall})
+                # No single request stalls; the default stall limit stays far off.
+                out, elapsed = self.release_pass(link, env={"REPOWATCH_TRANSFER_TIMEOUT": str(limit)})
                 message = transfer_text(limit)
                 if first == FEED_PATH:
                     self.assertFailure(out, link, 'Get "%s": %s' % (link, message) if before_body else message)

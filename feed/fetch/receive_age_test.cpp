@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -43,12 +44,23 @@ struct LoopbackPair {
   }
 };
 
-TEST(ReceiveAgeTest, AgeOfTheLastDataOnAConnection) {
-#if !defined(__linux__)
-  GTEST_SKIP() << "the system keeps no such record here";
+// Whether the system hands out the record at all: user-mode emulators pass on only the
+// first word of it.
+bool SystemGivesReceiveRecord(int socket) {
+#if defined(__linux__) && defined(TCP_INFO)
+  tcp_info info{};
+  socklen_t length = sizeof info;
+  return getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &length) == 0 && length == sizeof info;
+#else
+  (void)socket;
+  return false;
 #endif
+}
+
+TEST(ReceiveAgeTest, AgeOfTheLastDataOnAConnection) {
   LoopbackPair pair;
   ASSERT_GE(pair.server, 0);
+  if (!SystemGivesReceiveRecord(pair.client)) GTEST_SKIP() << "the system gives no receive record here";
   ASSERT_EQ(::send(pair.server, "x", 1, 0), 1);
   std::this_thread::sleep_for(milliseconds(300));
   std::optional<milliseconds> quiet = TimeSinceDataReceived(pair.client);

@@ -1,18 +1,22 @@
 #!/usr/bin/env bash
 # Installs, with apt-get, whatever the project needs and the machine lacks. Idempotent: when
-# everything is there it only checks. Usage: scripts/install-deps.sh [--fuzz] [--bench]
-#   --fuzz   also the clang toolchain, runtime and symbolizer that the fuzz targets need
-#   --bench  also the tools the measurement scripts run (curl, valgrind for callgrind)
+# everything is there it only checks.
+# Usage: scripts/install-deps.sh [--fuzz] [--package] [--bench]
+#   --fuzz      also the clang toolchain, runtime and symbolizer that the fuzz targets need
+#   --package   also the checkers that package.sh runs on the packages it builds (lintian,
+#               mandoc); building them needs only what the default set holds
+#   --bench     also the tools the measurement scripts run (curl, valgrind for callgrind)
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config libcurl4-openssl-dev zlib1g-dev libidn2-dev
   libgumbo-dev libcctz-dev libgtest-dev libbenchmark-dev libpugixml-dev python3 openssl
-  ca-certificates tzdata)
+  ca-certificates tzdata dpkg-dev binutils groff-base)
 for arg in "$@"; do
   case "$arg" in
     --fuzz) packages+=(clang-16 libclang-rt-16-dev llvm-16) ;;
+    --package) packages+=(lintian mandoc) ;;
     --bench) packages+=(curl valgrind) ;;
-    *) echo "usage: $0 [--fuzz] [--bench]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--fuzz] [--package] [--bench]" >&2; exit 2 ;;
   esac
 done
 

@@ -7,7 +7,7 @@
 
 #include "feed/json/json_string_blocks.h"
 #include "feed/json/json_tokenizer.h"
-#include "util/quote.h"
+#include "util/utf8.h"
 
 namespace repowatch {
 

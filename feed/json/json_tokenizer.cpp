@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "feed/json/json_string_blocks.h"
-#include "util/quote.h"
+#include "util/utf8.h"
 
 namespace repowatch {
 

@@ -413,7 +413,8 @@ TEST(ReadJsonFeedTest, NestingDeeperThanTheLimitFails) {
     return "{\"items\":[{\"_ext\":" + std::string(levels - 3, '[') + std::string(levels - 3, ']') +
            "}]}";
   };
-  MemoryDocumentStream deepest(nested(limit));
+  const std::string deepest_document = nested(limit);
+  MemoryDocumentStream deepest(deepest_document);
   EXPECT_TRUE(ReadJsonFeed(deepest, 1));
 
   const std::string too_deep = nested(limit + 1);

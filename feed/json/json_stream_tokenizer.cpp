@@ -55,6 +55,8 @@ bool JsonStreamTokenizer::Refill() {
   base_ += drop;
   pos_ -= drop;
   end_ = needed;
+  assert(pos_ <= end_ && end_ <= capacity_);
+  assert(pos_ >= std::min<uint64_t>(kKeptBehind, base_ + pos_));
   return true;
 }
 

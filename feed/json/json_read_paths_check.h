@@ -14,8 +14,7 @@ namespace repowatch {
 
 // What ReadJsonFeed must give for the document `bytes`: "Failed to detect feed type" where
 // StartsWithJsonValue refuses the text after the leading bytes detection passes over, else
-// what the whole-document decoder gives, cut by KeepThroughDated(dated_limit) and without
-// undated entries when dated_limit is not kAllEntries.
+// what the whole-document decoder gives, cut by KeepFirstDated(dated_limit).
 Result<std::vector<FeedEntry>> ExpectedJsonFeed(std::string_view bytes, size_t dated_limit);
 
 // Reads `bytes` with ReadJsonFeed in chunks of 1, 2, 3, 7 and 64K bytes, with the dated limits

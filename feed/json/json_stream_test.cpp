@@ -59,9 +59,7 @@ Result<std::vector<FeedEntry>> ExpectedJsonFeed(std::string_view bytes, size_t d
   }
   Result<std::vector<FeedEntry>> entries =
       ReadJsonFeedWhole(LoadedDocument{std::string(bytes), std::nullopt});
-  if (!entries || dated_limit == kAllEntries) return entries;
-  KeepThroughDated(&*entries, dated_limit);
-  std::erase_if(*entries, [](const FeedEntry& entry) { return !entry.published; });
+  if (entries) KeepFirstDated(&*entries, dated_limit);
   return entries;
 }
 

@@ -90,7 +90,7 @@ class RunTest : public ::testing::Test {
       auto feed = feeds_.find(std::string(link));
       if (feed == feeds_.end()) return Fail("Get \"" + std::string(link) + "\": no such host");
       std::vector<FeedEntry> entries = feed->second;
-      KeepThroughDated(&entries, dated_limit);
+      KeepFirstDated(&entries, dated_limit);
       return entries;
     };
   }

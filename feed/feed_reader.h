@@ -22,8 +22,8 @@ class FeedReader {
   explicit FeedReader(std::string user_agent = kDefaultUserAgent);
 
   // Fetches `link` with one GET (following redirects), checks the status and reads the body
-  // into entries in document order, up to and including the `dated_limit`-th entry with a
-  // published instant (kAllEntries: every entry). Fails with one message text; no partial
+  // into entries in document order: its first `dated_limit` entries with a published
+  // instant (kAllEntries: every entry, undated ones included). Fails with one message text; no partial
   // list. A body that broke off part-way is still read as far as it arrived: a reader that
   // needs more of it fails with the transfer's failure text.
   Result<std::vector<FeedEntry>> FetchFeed(std::string_view link, size_t dated_limit = kAllEntries);

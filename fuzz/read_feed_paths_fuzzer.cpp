@@ -1,5 +1,6 @@
 // ReadFeed over a stream in small chunks with a dated limit against the full reading of the
-// whole document (kind detected over all of it, every entry read, then cut): the same entries
+// whole document (kind detected over all of it, every entry read, then cut to the first
+// dated ones): the same entries
 // or the same failure text, or the target aborts. The first input byte chooses the chunk
 // size, the limit and whether the download broke off at the end; the rest is the document.
 #include <cstddef>
@@ -41,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     repowatch::MemoryDocumentStream whole(bytes, error, bytes.size() + 1);
     return repowatch::ReadFeedOfKind(kind, whole, repowatch::kAllEntries);
   }();
-  if (full) repowatch::KeepThroughDated(&*full, limit);
+  if (full) repowatch::KeepFirstDated(&*full, limit);
 
   repowatch::MemoryDocumentStream stream(bytes, error, chunk);
   Entries streamed = repowatch::ReadFeed(stream, limit);

@@ -34,8 +34,8 @@ struct Commit {
   friend bool operator==(const Commit&, const Commit&) = default;
 };
 
-// Fetches and reads the feed at a link into its entries, up to and including the
-// `dated_limit`-th one with a published instant (kAllEntries: all of them).
+// Fetches and reads the feed at a link into its entries: the first `dated_limit` with a
+// published instant (kAllEntries: all of them, undated ones included).
 using FetchFeedFunction =
     std::function<Result<std::vector<FeedEntry>>(std::string_view link, size_t dated_limit)>;
 

@@ -26,12 +26,12 @@ FeedKind DetectFeedKind(std::string_view bytes);
 Result<FeedKind> DetectFeedKind(DocumentStart& start);
 
 // Reads `document` from its first byte with the reader of `kind` (not kUnknown), keeping
-// the entries up to and including the `dated_limit`-th dated one (kAllEntries: all).
+// the first `dated_limit` dated entries (KeepFirstDated; kAllEntries: every entry).
 Result<std::vector<FeedEntry>> ReadFeedOfKind(FeedKind kind, DocumentStream& document, size_t dated_limit);
 
 // Detects the document's kind and reads it with the reader of that kind, pulling each byte
-// of `document` once. Returns the entries the full reading returns, cut just after the
-// `dated_limit`-th dated one (kAllEntries: all). Fails with "Failed to detect feed type" for
+// of `document` once. Returns what the full reading returns, cut by KeepFirstDated: its
+// first `dated_limit` dated entries (kAllEntries: every entry, undated ones included). Fails with "Failed to detect feed type" for
 // an unknown kind, else with the reader's error, exactly as the full reading does.
 Result<std::vector<FeedEntry>> ReadFeed(DocumentStream& document, size_t dated_limit);
 

@@ -8,10 +8,10 @@ namespace repowatch {
 
 namespace {
 
-// The readers' reading over a stream with a dated limit, until they read streams themselves:
-// the stream drained into memory, the full reading, then the cut.
+// The Atom and RSS readers over a stream with a dated limit, until they read streams
+// themselves: the stream drained into memory, the full reading, then the cut.
 Result<std::vector<FeedEntry>> Cut(Result<std::vector<FeedEntry>> entries, size_t dated_limit) {
-  if (entries) KeepThroughDated(&*entries, dated_limit);
+  if (entries) KeepFirstDated(&*entries, dated_limit);
   return entries;
 }
 
@@ -21,12 +21,6 @@ Result<std::vector<FeedEntry>> ReadAtomEntries(DocumentStream& stream, size_t da
 
 Result<std::vector<FeedEntry>> ReadRssFeed(DocumentStream& stream, size_t dated_limit) {
   return Cut(ReadRssFeed(ReadToEnd(stream)), dated_limit);
-}
-
-Result<std::vector<FeedEntry>> ReadJsonFeed(DocumentStream& stream, size_t dated_limit) {
-  LoadedDocument document = ReadToEnd(stream);
-  if (DetectFeedKind(document.bytes) != FeedKind::kJSON) return Fail("Failed to detect feed type");
-  return Cut(ReadJsonFeed(document), dated_limit);
 }
 
 }  // namespace

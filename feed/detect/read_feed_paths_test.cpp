@@ -1,8 +1,8 @@
 // ReadFeed pulls a document through a stream, detects its kind from the start it keeps and
 // lets the reader stop keeping entries after the dated limit. Whatever the chunking and the
 // limit, it must give what the full reading of the whole document gives (detection over the
-// whole document, every entry kept), cut after the limit: the same entries, or the same
-// failure text. Compared here on the corpus, on generated feeds and on damaged copies.
+// whole document, every entry kept), cut to its first dated entries: the same entries, or
+// the same failure text. Compared here on the corpus, generated feeds and damaged copies.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -28,7 +28,7 @@ Entries FullReadingCut(const std::string& bytes, const std::optional<std::string
   if (kind == FeedKind::kUnknown) return Fail("Failed to detect feed type");
   MemoryDocumentStream whole(bytes, error, bytes.size() + 1);
   Entries entries = ReadFeedOfKind(kind, whole, kAllEntries);
-  if (entries) KeepThroughDated(&*entries, dated_limit);
+  if (entries) KeepFirstDated(&*entries, dated_limit);
   return entries;
 }
 
@@ -55,7 +55,7 @@ void ExpectSameAsFullReading(const std::string& bytes, const std::optional<std::
     const size_t limit = kLimits[i];
     const size_t chunk = kChunkSizes[(seed + i) % std::size(kChunkSizes)];
     Entries want = full;
-    if (want) KeepThroughDated(&*want, limit);
+    if (want) KeepFirstDated(&*want, limit);
     MemoryDocumentStream stream(bytes, error, chunk);
     const Entries got = ReadFeed(stream, limit);
     ASSERT_EQ(Show(got), Show(want)) << label << ", limit " << limit << ", chunks of " << chunk

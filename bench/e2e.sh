@@ -11,7 +11,8 @@
 #   RUNS          runs per document, default 7; the first is a warm-up
 #   BASELINE_REV  a git revision to build and time beside the tool (e.g. main~5)
 # Builds in build-e2e (Release, installed stripped into build-e2e/install) and, for a
-# baseline, build-e2e-base; documents and the server live in a temporary directory.
+# baseline, build-e2e-base (its sources, build and install); documents and the server live
+# in a temporary directory.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -35,11 +36,17 @@ trap cleanup EXIT
 
 base_bin=
 if [[ -n "$baseline_rev" ]]; then
-  mkdir -p "$work/base-src"
-  git archive "$baseline_rev" | tar -x -C "$work/base-src"
-  cmake -S "$work/base-src" -B build-e2e-base -DCMAKE_BUILD_TYPE=Release -DREPOWATCH_TESTS=OFF >/dev/null
-  cmake --build build-e2e-base --target repowatch -j4 >/dev/null
-  cmake --install build-e2e-base --strip --prefix build-e2e-base/install >/dev/null
+  # The baseline's sources live in build-e2e-base/src, unpacked again only for another revision.
+  commit=$(git rev-parse "$baseline_rev^{commit}")
+  if [[ "$(cat build-e2e-base/revision 2>/dev/null)" != "$commit" ]]; then
+    rm -rf build-e2e-base
+    mkdir -p build-e2e-base/src
+    git archive "$commit" | tar -x -C build-e2e-base/src
+    echo "$commit" >build-e2e-base/revision
+  fi
+  cmake -S build-e2e-base/src -B build-e2e-base/build -DCMAKE_BUILD_TYPE=Release -DREPOWATCH_TESTS=OFF >/dev/null
+  cmake --build build-e2e-base/build --target repowatch -j4 >/dev/null
+  cmake --install build-e2e-base/build --strip --prefix build-e2e-base/install >/dev/null
   base_bin=build-e2e-base/install/bin/repowatch
 fi
 

@@ -4,7 +4,7 @@
 # same documents: `curl -s -o /dev/null` of the same link, the pugixml load-and-walk peer
 # (bench/pugixml_walk.cpp) on the Atom and RSS files, Python's json.load on the JSON Feed
 # file, and, when a baseline revision is given, the tool built from that revision.
-# Prints median wall times and peak resident sizes (wait4 rusage of each child), then the
+# Prints median wall times and peak resident sizes (GNU time's of each child), then the
 # hostile shapes (one run each: peak resident size, time, exit status, the last line the
 # tool printed), then the targets.
 # Usage: bench/e2e.sh [RUNS] [BASELINE_REV]
@@ -95,15 +95,20 @@ documents = [d.split() for d in sys.argv[8:8 + count]]
 hostile = [d.split() for d in sys.argv[8 + count:]]
 
 def timed(args):
-    """Runs args once; returns (seconds, peak resident MB, exit status, output)."""
+    """Runs args once; returns (seconds, peak resident MB, exit status, output). The peak is
+    what GNU time reports for its child: the rusage of a child forked from this Python
+    process would include the Python process's own size."""
     out_path = os.path.join(work, "stdout")
+    peak_path = os.path.join(work, "peak")
     with open(out_path, "wb") as out:
         start = time.monotonic()
-        child = subprocess.Popen(args, stdout=out, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
-        _, status, usage = os.wait4(child.pid, 0)
+        child = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", peak_path] + args,
+                               stdout=out, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
         seconds = time.monotonic() - start
+    with open(peak_path) as peak:
+        kib = int(peak.read().split()[-1])
     with open(out_path, "rb") as out:
-        return seconds, usage.ru_maxrss / 1024, os.waitstatus_to_exitcode(status), out.read()
+        return seconds, kib / 1024, child.returncode, out.read()
 
 def link(name):
     return "http://127.0.0.1:%d/%s/releases.atom" % (port, name)

@@ -5,7 +5,8 @@
 #   --fuzz      also the clang toolchain, runtime and symbolizer that the fuzz targets need
 #   --package   also the checkers that package.sh runs on the packages it builds (lintian,
 #               mandoc); building them needs only what the default set holds
-#   --bench     also the tools the measurement scripts run (curl, valgrind for callgrind)
+#   --bench     also the tools the measurement scripts run (curl, valgrind for callgrind,
+#               GNU time for peak memory)
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config libcurl4-openssl-dev zlib1g-dev libidn2-dev
@@ -15,7 +16,7 @@ for arg in "$@"; do
   case "$arg" in
     --fuzz) packages+=(clang-16 libclang-rt-16-dev llvm-16) ;;
     --package) packages+=(lintian mandoc) ;;
-    --bench) packages+=(curl valgrind) ;;
+    --bench) packages+=(curl valgrind time) ;;
     *) echo "usage: $0 [--fuzz] [--package] [--bench]" >&2; exit 2 ;;
   esac
 done

@@ -11,7 +11,8 @@ constexpr char kHead[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                          "<feed xmlns=\"http://www.w3.org/2005/Atom\">\n";
 
 Result<std::vector<FeedEntry>> Read(const std::string& body) {
-  return ReadAtomEntries(LoadedDocument{body, std::nullopt});
+  MemoryDocumentStream stream(body);
+  return ReadAtomEntries(stream, kAllEntries);
 }
 
 std::vector<FeedEntry> ReadOk(const std::string& body) {
@@ -180,7 +181,10 @@ TEST(AtomTest, Failures) {
 TEST(AtomTest, StreamFailureSurfacesWhenTheReaderRunsOut) {
   std::string doc = std::string(kHead) + "<entry><title>cut";
   Result<std::vector<FeedEntry>> entries =
-      ReadAtomEntries(LoadedDocument{doc, std::string("unexpected EOF reading body")});
+      [&] {
+        MemoryDocumentStream stream(doc, std::string("unexpected EOF reading body"));
+        return ReadAtomEntries(stream, kAllEntries);
+      }();
   ASSERT_FALSE(entries.has_value());
   EXPECT_EQ(entries.error().message, "unexpected EOF reading body");
 }

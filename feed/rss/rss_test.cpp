@@ -9,7 +9,8 @@ namespace repowatch {
 namespace {
 
 Result<std::vector<FeedEntry>> Read(const std::string& body) {
-  return ReadRssFeed(LoadedDocument{body, std::nullopt});
+  MemoryDocumentStream stream(body);
+  return ReadRssFeed(stream, kAllEntries);
 }
 
 std::vector<std::string> Titles(const std::string& body) {

@@ -1,5 +1,8 @@
-// StepToNextTag: moving from tag to tag with link attributes resolved against xml:base.
+// StepToNextTag and LinkAttributeValue: moving from tag to tag with link attributes checked,
+// and a link attribute resolved against xml:base where it is read.
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "feed/text/text.h"
 #include "util/strings.h"
@@ -102,17 +105,27 @@ Result<void> StepToNextTag(XmlPullReader& reader) {
       return Fail("Failed to find NextTag before reaching the end of the document.");
     }
     if (*event != XmlEvent::kStartTag) continue;
-    const Url* base = reader.base();
-    for (XmlAttribute& attribute : reader.mutable_attributes()) {
+    for (const XmlAttribute& attribute : reader.attributes()) {
       if (!IsUrlAttribute(attribute.local)) continue;
-      // Most links are absolute and already in normal form; they stay as they are.
-      if (base == nullptr && IsInWrittenForm(attribute.value)) continue;
-      Result<Url> resolved = ResolveAgainstBase(base, attribute.value);
-      if (!resolved.has_value()) return std::unexpected(resolved.error());
-      attribute.value = resolved->String();
+      // A link in written form certainly parses. Resolving one against a base only fails
+      // where parsing it fails, so the parse alone decides; what it builds is dropped.
+      if (IsInWrittenForm(attribute.value)) continue;
+      Result<Url> parsed = ParseUrl(attribute.value);
+      if (!parsed.has_value()) return std::unexpected(std::move(parsed.error()));
     }
     return {};
   }
+}
+
+Result<std::string> LinkAttributeValue(const XmlPullReader& reader, std::string_view local) {
+  const std::string* value = FirstAttributeValue(reader, local);
+  if (value == nullptr) return std::string();
+  const Url* base = reader.base();
+  // Most links are absolute and already in normal form; they stay as they are.
+  if (base == nullptr && IsInWrittenForm(*value)) return *value;
+  Result<Url> resolved = ResolveAgainstBase(base, *value);
+  if (!resolved.has_value()) return std::unexpected(std::move(resolved.error()));
+  return resolved->String();
 }
 
 }  // namespace repowatch

@@ -4,13 +4,18 @@
 
 #include <string>
 
+#include "feed/text/reading_paths_testing.h"
+
 namespace repowatch {
 namespace {
 
 constexpr char kHead[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                          "<feed xmlns=\"http://www.w3.org/2005/Atom\">\n";
 
+// The whole reading of `body`; every document read so is also read by the other paths,
+// which must agree with it.
 Result<std::vector<FeedEntry>> Read(const std::string& body) {
+  ReadingPathsAgree(ReadAtomEntries, body, std::nullopt, body);
   MemoryDocumentStream stream(body);
   return ReadAtomEntries(stream, kAllEntries);
 }
@@ -182,6 +187,7 @@ TEST(AtomTest, StreamFailureSurfacesWhenTheReaderRunsOut) {
   std::string doc = std::string(kHead) + "<entry><title>cut";
   Result<std::vector<FeedEntry>> entries =
       [&] {
+        ReadingPathsAgree(ReadAtomEntries, doc, std::string("unexpected EOF reading body"), doc);
         MemoryDocumentStream stream(doc, std::string("unexpected EOF reading body"));
         return ReadAtomEntries(stream, kAllEntries);
       }();

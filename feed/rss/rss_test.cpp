@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "feed/text/reading_paths_testing.h"
 #include <vector>
 
 namespace repowatch {
 namespace {
 
+// The whole reading of `body`; every document read so is also read by the other paths,
+// which must agree with it.
 Result<std::vector<FeedEntry>> Read(const std::string& body) {
+  ReadingPathsAgree(ReadRssFeed, body, std::nullopt, body);
   MemoryDocumentStream stream(body);
   return ReadRssFeed(stream, kAllEntries);
 }

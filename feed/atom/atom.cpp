@@ -28,9 +28,7 @@ struct EntryState {
 // which fails exactly where decoding it would.
 Result<void> ReadTextConstruct(XmlPullReader& reader, std::string* out) {
   if (out == nullptr) return reader.SkipElement();
-  Result<std::string> text = DecodeTextConstruct(reader);
-  if (!text) return std::unexpected(std::move(text.error()));
-  *out = std::move(*text);
+  RW_ASSIGN_OR_RETURN(*out, DecodeTextConstruct(reader));
   return {};
 }
 
@@ -38,9 +36,8 @@ Result<void> ReadTextConstruct(XmlPullReader& reader, std::string* out) {
 // it was. With `instant` null the element is passed over.
 Result<void> ReadDate(XmlPullReader& reader, std::optional<Instant>* instant) {
   if (instant == nullptr) return reader.SkipElement();
-  Result<std::string> text = DecodeTextConstruct(reader);
-  if (!text) return std::unexpected(std::move(text.error()));
-  if (Result<Instant> parsed = ParseFeedDate(*text)) *instant = *parsed;
+  RW_ASSIGN_OR_RETURN(const std::string text, DecodeTextConstruct(reader));
+  if (Result<Instant> parsed = ParseFeedDate(text)) *instant = *parsed;
   return {};
 }
 
@@ -73,9 +70,7 @@ Result<void> ReadLink(XmlPullReader& reader, EntryState* entry) {
   if (entry != nullptr && !entry->link) {
     const std::string* rel = FirstAttributeValue(reader, "rel");
     if (rel == nullptr || rel->empty() || *rel == "alternate") {
-      Result<std::string> href = LinkAttributeValue(reader, "href");
-      if (!href) return std::unexpected(std::move(href.error()));
-      entry->link = std::move(*href);
+      RW_ASSIGN_OR_RETURN(entry->link, LinkAttributeValue(reader, "href"));
     }
   }
   RW_RETURN_IF_ERROR(reader.SkipElement());

@@ -59,9 +59,8 @@ Result<void> FileExtensionElement(XmlPullReader& reader, EntryState* item) {
     if (reader.local() == "date") slot = &item->first_dc_date;
   }
   if (slot == nullptr) return reader.SkipElement();
-  Result<std::string> value = ReadOwnText(reader);
-  if (!value) return std::unexpected(std::move(value.error()));
-  if (!slot->has_value()) *slot = std::move(*value);
+  RW_ASSIGN_OR_RETURN(std::string value, ReadOwnText(reader));
+  if (!slot->has_value()) *slot = std::move(value);
   return {};
 }
 
@@ -69,9 +68,7 @@ Result<void> FileExtensionElement(XmlPullReader& reader, EntryState* item) {
 // passed over, which fails exactly where decoding it would.
 Result<void> ReadText(XmlPullReader& reader, std::string* out) {
   if (out == nullptr) return reader.SkipElement();
-  Result<std::string> text = DecodeElementText(reader);
-  if (!text) return std::unexpected(std::move(text.error()));
-  *out = std::move(*text);
+  RW_ASSIGN_OR_RETURN(*out, DecodeElementText(reader));
   return {};
 }
 
@@ -117,17 +114,15 @@ Result<void> ReadItem(XmlPullReader& reader, EntryState* item) {
     }
     if (child == "link") {
       if (!keep) return reader.SkipElement();
-      Result<std::string> href = LinkAttributeValue(reader, "href");
-      if (!href) return std::unexpected(std::move(href.error()));
+      RW_ASSIGN_OR_RETURN(std::string href, LinkAttributeValue(reader, "href"));
       RW_RETURN_IF_ERROR(ReadText(reader, &item->link));
-      if (item->link.empty()) item->link = std::move(*href);
+      if (item->link.empty()) item->link = std::move(href);
       return {};
     }
     if (child == "pubdate") {
       if (!keep) return reader.SkipElement();
-      Result<std::string> text = DecodeElementText(reader);
-      if (!text) return std::unexpected(std::move(text.error()));
-      if (Result<Instant> date = ParseFeedDate(*text)) item->published = *date;
+      RW_ASSIGN_OR_RETURN(const std::string text, DecodeElementText(reader));
+      if (Result<Instant> date = ParseFeedDate(text)) item->published = *date;
       return {};
     }
     if (child == "enclosure") return PassOverEnclosure(reader);

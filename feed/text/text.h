@@ -40,6 +40,15 @@ Result<std::string> DecodeTextConstruct(XmlPullReader& reader);
 // with a space before the next ";".
 std::string DecodeReferences(std::string_view text);
 
+// Resolves the first URL attribute of every element against `base` and re-serialises the
+// HTML; with no base (nullptr) or on any trouble returns the text unchanged (a text with more
+// than kMaxHtmlStartTags start tags is not parsed either).
+std::string ResolveHtmlLinks(const Url* base, std::string_view html);
+
+// Whole-text forms of two steps of decoding, for tests, benchmarks and fuzz targets: the
+// readers take the same steps through UnwrapCdataOf (cdata.h) and SingleDivContent
+// (single_div.h), which spare a copy.
+
 // Gives CDATA sections their content and reference-decodes the text around them.
 std::string UnwrapCdata(std::string_view text);
 
@@ -47,11 +56,6 @@ std::string UnwrapCdata(std::string_view text);
 // serialised; otherwise the text unchanged. A text with more than kMaxHtmlStartTags start
 // tags (feed/text/html_document.h) is not parsed and comes back unchanged.
 std::string UnwrapSingleDiv(std::string_view html);
-
-// Resolves the first URL attribute of every element against `base` and re-serialises the
-// HTML; with no base (nullptr) or on any trouble returns the text unchanged (a text with more
-// than kMaxHtmlStartTags start tags is not parsed either).
-std::string ResolveHtmlLinks(const Url* base, std::string_view html);
 
 }  // namespace repowatch
 

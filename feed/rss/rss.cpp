@@ -51,16 +51,16 @@ Result<std::string> ReadOwnText(XmlPullReader& reader) {
 }
 
 // Files an extension element of an item: consumes it, keeping the value of a Dublin Core
-// title or date when it is the first of its kind. With `item` null it is passed over.
+// title or date when it is the first of its kind. Any other, and every one with `item` null,
+// is passed over (which fails exactly where reading its text would).
 Result<void> FileExtensionElement(XmlPullReader& reader, EntryState* item) {
   std::optional<std::string>* slot = nullptr;
   if (item != nullptr && PrefixViewForNamespace(reader, reader.space()) == "dc") {
     if (reader.local() == "title") slot = &item->first_dc_title;
     if (reader.local() == "date") slot = &item->first_dc_date;
   }
-  if (slot == nullptr) return reader.SkipElement();
-  RW_ASSIGN_OR_RETURN(std::string value, ReadOwnText(reader));
-  if (!slot->has_value()) *slot = std::move(value);
+  if (slot == nullptr || slot->has_value()) return reader.SkipElement();
+  RW_ASSIGN_OR_RETURN(*slot, ReadOwnText(reader));
   return {};
 }
 

@@ -144,8 +144,7 @@ TEST(AtomReadingPaths, FaultsPastTheLimitStillFail) {
   };
   for (const auto& c : cases) {
     const std::string document = head + c.tail;
-    MemoryDocumentStream stream(document);
-    Result<std::vector<FeedEntry>> entries = ReadAtomEntries(stream, 1);
+    Result<std::vector<FeedEntry>> entries = ReadDocument(ReadAtomEntries, document, std::nullopt, 1);
     if (*c.want == '\0') {
       EXPECT_TRUE(entries.has_value()) << c.tail;
       continue;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "feed/text/reading_paths_testing.h"
@@ -16,8 +17,7 @@ constexpr char kHead[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
 // which must agree with it.
 Result<std::vector<FeedEntry>> Read(const std::string& body) {
   ReadingPathsAgree(ReadAtomEntries, body, std::nullopt, body);
-  MemoryDocumentStream stream(body);
-  return ReadAtomEntries(stream, kAllEntries);
+  return ReadDocument(ReadAtomEntries, body, std::nullopt, kAllEntries);
 }
 
 std::vector<FeedEntry> ReadOk(const std::string& body) {
@@ -185,12 +185,9 @@ TEST(AtomTest, Failures) {
 
 TEST(AtomTest, StreamFailureSurfacesWhenTheReaderRunsOut) {
   std::string doc = std::string(kHead) + "<entry><title>cut";
-  Result<std::vector<FeedEntry>> entries =
-      [&] {
-        ReadingPathsAgree(ReadAtomEntries, doc, std::string("unexpected EOF reading body"), doc);
-        MemoryDocumentStream stream(doc, std::string("unexpected EOF reading body"));
-        return ReadAtomEntries(stream, kAllEntries);
-      }();
+  const std::optional<std::string> broke_off = "unexpected EOF reading body";
+  ReadingPathsAgree(ReadAtomEntries, doc, broke_off, doc);
+  Result<std::vector<FeedEntry>> entries = ReadDocument(ReadAtomEntries, doc, broke_off, kAllEntries);
   ASSERT_FALSE(entries.has_value());
   EXPECT_EQ(entries.error().message, "unexpected EOF reading body");
 }

@@ -150,8 +150,8 @@ TEST(RssReadingPaths, ChannelAndRootItemsAreCutTogether) {
       {4, "c1 c2 r1 r2 r3 r4"}, {10, "c1 c2 r1 r2 r3 r4"},
   };
   for (const auto& c : cases) {
-    MemoryDocumentStream stream(document);
-    Result<std::vector<FeedEntry>> entries = ReadRssFeed(stream, c.limit);
+    Result<std::vector<FeedEntry>> entries =
+        ReadDocument(ReadRssFeed, document, std::nullopt, c.limit);
     ASSERT_TRUE(entries.has_value()) << entries.error().message;
     std::string titles;
     for (const FeedEntry& entry : *entries) titles += (titles.empty() ? "" : " ") + entry.title;
@@ -178,8 +178,7 @@ TEST(RssReadingPaths, FaultsPastTheLimitStillFail) {
   };
   for (const auto& c : cases) {
     const std::string document = head + c.tail;
-    MemoryDocumentStream stream(document);
-    Result<std::vector<FeedEntry>> entries = ReadRssFeed(stream, 1);
+    Result<std::vector<FeedEntry>> entries = ReadDocument(ReadRssFeed, document, std::nullopt, 1);
     ASSERT_FALSE(entries.has_value()) << c.tail;
     EXPECT_EQ(entries.error().message, c.want) << c.tail;
     EXPECT_TRUE(ReadingPathsAgree(ReadRssFeed, document, std::nullopt, c.tail));

@@ -2,10 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "feed/text/reading_paths_testing.h"
-#include <vector>
 
 namespace repowatch {
 namespace {
@@ -14,8 +15,7 @@ namespace {
 // which must agree with it.
 Result<std::vector<FeedEntry>> Read(const std::string& body) {
   ReadingPathsAgree(ReadRssFeed, body, std::nullopt, body);
-  MemoryDocumentStream stream(body);
-  return ReadRssFeed(stream, kAllEntries);
+  return ReadDocument(ReadRssFeed, body, std::nullopt, kAllEntries);
 }
 
 std::vector<std::string> Titles(const std::string& body) {

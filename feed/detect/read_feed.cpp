@@ -15,8 +15,10 @@ Result<std::vector<FeedEntry>> ReadFeed(const LoadedDocument& document) {
       MemoryDocumentStream stream(document);
       return ReadRssFeed(stream, kAllEntries);
     }
-    case FeedKind::kJSON:
-      return ReadJsonFeed(document);
+    case FeedKind::kJSON: {
+      MemoryDocumentStream stream(document);
+      return ReadJsonFeed(stream, kAllEntries);
+    }
     case FeedKind::kUnknown:
       break;
   }

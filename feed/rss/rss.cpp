@@ -195,7 +195,7 @@ Result<std::vector<FeedEntry>> ReadRssFeed(DocumentStream& document, size_t date
   RW_RETURN_IF_ERROR(ExpectRoot(reader, XmlEvent::kEndTag));
   std::vector<FeedEntry> entries = std::move(channel_items.entries());
   for (FeedEntry& item : root_items.entries()) entries.push_back(std::move(item));
-  KeepThroughDated(&entries, dated_limit);
+  KeepFirstDated(&entries, dated_limit);
   return entries;
 }
 

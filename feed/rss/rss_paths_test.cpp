@@ -146,8 +146,8 @@ TEST(RssReadingPaths, ChannelAndRootItemsAreCutTogether) {
     size_t limit;
     const char* titles;
   } cases[] = {
-      {0, ""}, {1, "c1 c2"}, {2, "c1 c2 r1"}, {3, "c1 c2 r1 r2 r3"},
-      {4, "c1 c2 r1 r2 r3 r4"}, {10, "c1 c2 r1 r2 r3 r4"},
+      {0, ""}, {1, "c2"}, {2, "c2 r1"}, {3, "c2 r1 r3"}, {4, "c2 r1 r3 r4"},
+      {10, "c2 r1 r3 r4"}, {kAllEntries, "c1 c2 r1 r2 r3 r4"},
   };
   for (const auto& c : cases) {
     Result<std::vector<FeedEntry>> entries =

@@ -11,19 +11,23 @@
 
 namespace repowatch {
 
-// Entries in document order up to and including the `dated_limit`-th one with a published
-// instant: what KeepThroughDated leaves of the whole list. Once full(), a reader only
-// validates what follows.
+// The first `dated_limit` entries with a published instant, in document order: what
+// KeepFirstDated leaves of the whole list (which, for kAllEntries, is every entry, undated
+// ones included). Once full(), a reader only validates what follows.
 class KeptEntries {
  public:
   explicit KeptEntries(size_t dated_limit) : dated_limit_(dated_limit) {}
 
   // Whether the limit's dated entry is in (at once for a limit of 0).
   bool full() const { return dated_ == dated_limit_; }
-  // Appends `entry`; only before full().
+  // Takes `entry` (an undated one only for kAllEntries); only before full().
   void Add(FeedEntry entry) {
     assert(!full());
-    if (entry.published) ++dated_;
+    if (entry.published) {
+      ++dated_;
+    } else if (dated_limit_ != kAllEntries) {
+      return;
+    }
     entries_.push_back(std::move(entry));
     assert(dated_ <= dated_limit_);
   }

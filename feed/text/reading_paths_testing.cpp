@@ -41,7 +41,7 @@ bool ReadingPathsAgree(ReadEntriesFunction read, std::string_view document,
       ReadDocument(read, document, stream_error, kAllEntries);
   for (size_t limit : {size_t{0}, size_t{1}, size_t{2}, size_t{3}, size_t{10}}) {
     Result<std::vector<FeedEntry>> cut = whole;
-    if (cut) KeepThroughDated(&*cut, limit);
+    if (cut) KeepFirstDated(&*cut, limit);
     const std::string want = Outcome(cut);
     const std::string got = ReadOutcome(read, document, stream_error, limit);
     if (got != want) {

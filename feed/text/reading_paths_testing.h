@@ -1,6 +1,6 @@
 // Test support for the Atom and RSS readers: the ways of reading one document that must
 // give the same result. A reading given a dated-entry limit gives the whole reading cut by
-// KeepThroughDated, and fails where it fails with the same text; a document handed out in
+// KeepFirstDated, and fails where it fails with the same text; a document handed out in
 // small chunks reads as it does in one.
 #ifndef REPOWATCH_FEED_TEXT_READING_PATHS_TESTING_H_
 #define REPOWATCH_FEED_TEXT_READING_PATHS_TESTING_H_

@@ -6,25 +6,6 @@
 
 namespace repowatch {
 
-namespace {
-
-// The Atom and RSS readers over a stream with a dated limit, until they read streams
-// themselves: the stream drained into memory, the full reading, then the cut.
-Result<std::vector<FeedEntry>> Cut(Result<std::vector<FeedEntry>> entries, size_t dated_limit) {
-  if (entries) KeepFirstDated(&*entries, dated_limit);
-  return entries;
-}
-
-Result<std::vector<FeedEntry>> ReadAtomEntries(DocumentStream& stream, size_t dated_limit) {
-  return Cut(ReadAtomEntries(ReadToEnd(stream)), dated_limit);
-}
-
-Result<std::vector<FeedEntry>> ReadRssFeed(DocumentStream& stream, size_t dated_limit) {
-  return Cut(ReadRssFeed(ReadToEnd(stream)), dated_limit);
-}
-
-}  // namespace
-
 Result<std::vector<FeedEntry>> ReadFeedOfKind(FeedKind kind, DocumentStream& document, size_t dated_limit) {
   switch (kind) {
     case FeedKind::kAtom:

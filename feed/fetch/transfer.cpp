@@ -77,18 +77,24 @@ TransferBodyStream::TransferBodyStream(CurlTransfer& transfer,
     : transfer_(transfer), failure_text_(std::move(failure_text)) {}
 
 size_t TransferBodyStream::Offer(const char* data, size_t length) {
-  if (!chunk_.empty()) {
+  // Pausing is the exception: libcurl holds the paused bytes in a copy and hands them back in
+  // small pieces on resuming, copying the rest again whenever a piece pauses it anew. So
+  // every piece is taken while the bytes not yet handed out stay under the bound.
+  if (handed_out_ || chunk_.size() >= kMaxHeldBytes) {
     paused_ = true;
     return CURL_WRITEFUNC_PAUSE;
   }
-  chunk_.assign(data, length);
+  chunk_.append(data, length);
   return length;
 }
 
 Result<std::string_view> TransferBodyStream::Next() {
   // The reader is done with the chunk handed out last (bytes taken before the first call,
   // with the response's head, have not been handed out yet).
-  if (handed_out_) chunk_.clear();
+  if (handed_out_) {
+    chunk_.clear();
+    handed_out_ = false;
+  }
   if (paused_) {
     paused_ = false;
     transfer_.Resume();

@@ -50,15 +50,19 @@ class CurlTransfer {
 
 // The raw body bytes of a running transfer as a DocumentStream. The transfer's write
 // callback hands the bytes over with Offer; each Next gives the previous chunk back, resumes
-// the transfer and drives it until the next bytes come or it ends. Only one chunk is ever
-// held: while the reader has it, the transfer is paused. A transfer that ended with a
-// failure gives `failure_text` of its code, on this and every later call.
+// the transfer if it was paused and drives it until bytes come or it ends, and hands out
+// what came as one chunk. At most kMaxHeldBytes (plus one piece of the transfer's receive
+// buffer) are held; past that, and while the reader has the chunk, the transfer is paused.
+// A transfer that ended with a failure gives `failure_text` of its code, on this and every
+// later call.
 class TransferBodyStream final : public DocumentStream {
  public:
+  static constexpr size_t kMaxHeldBytes = size_t{1} << 20;
+
   TransferBodyStream(CurlTransfer& transfer, std::function<std::string(CURLcode)> failure_text);
 
   // For the write callback: takes a copy of the bytes and returns `length`, or returns
-  // CURL_WRITEFUNC_PAUSE while the reader still holds the last chunk.
+  // CURL_WRITEFUNC_PAUSE while the reader holds the chunk or kMaxHeldBytes are waiting.
   size_t Offer(const char* data, size_t length);
 
   Result<std::string_view> Next() override;

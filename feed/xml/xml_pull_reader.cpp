@@ -163,7 +163,15 @@ Result<void> XmlPullReader::State::CloseByEndTag() {
 
 Result<void> XmlPullReader::State::Step(bool deliver) {
   if (end_pending) return CloseByEndTag();
-  auto raw = ReadRaw(deliver);
+  Result<Raw> raw = Raw::kEnd;
+  for (;;) {
+    const size_t token_start = pos;
+    raw = ReadRaw(deliver);
+    if (raw || !need_more) break;
+    // The token ran into the end of what is held: read it again with more input.
+    need_more = false;
+    Refill(token_start);
+  }
   if (!raw) return std::unexpected(raw.error());
   switch (*raw) {
     case Raw::kStartTag:
@@ -185,7 +193,7 @@ Result<void> XmlPullReader::State::Step(bool deliver) {
       event = XmlEvent::kDirective;
       break;
     case Raw::kEnd:
-      if (stream_error) return Fail(*stream_error);
+      if (stream_error()) return Fail(*stream_error());
       if (open > 0) return std::unexpected(Syntax(pos, "unexpected EOF"));
       event = XmlEvent::kEndDocument;
       text.clear();
@@ -201,26 +209,11 @@ Result<void> XmlPullReader::State::Step(bool deliver) {
 // ---- Public operations ----
 
 XmlPullReader::XmlPullReader(std::string_view document, std::optional<std::string> stream_error)
-    : state_(std::make_unique<State>(document, std::move(stream_error))) {}
+    : owned_stream_(std::make_unique<MemoryDocumentStream>(document, std::move(stream_error))),
+      state_(std::make_unique<State>(owned_stream_.get())) {}
 
-namespace {
-
-// Reads `stream` to its end into `*bytes`; returns the text of the failure it ended with.
-std::optional<std::string> Drain(DocumentStream& stream, std::string* bytes) {
-  for (;;) {
-    Result<std::string_view> chunk = stream.Next();
-    if (!chunk) return std::move(chunk.error().message);
-    if (chunk->empty()) return std::nullopt;
-    bytes->append(*chunk);
-  }
-}
-
-}  // namespace
-
-XmlPullReader::XmlPullReader(DocumentStream& stream) {
-  std::optional<std::string> stream_error = Drain(stream, &drained_);
-  state_ = std::make_unique<State>(drained_, std::move(stream_error));
-}
+XmlPullReader::XmlPullReader(DocumentStream& stream)
+    : state_(std::make_unique<State>(&stream)) {}
 
 XmlPullReader::~XmlPullReader() = default;
 

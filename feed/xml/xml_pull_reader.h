@@ -93,8 +93,8 @@ class XmlPullReader {
 
  private:
   struct State;
-  // The document drained from a stream, for the stream constructor.
-  std::string drained_;
+  // The stream over a document handed over whole.
+  std::unique_ptr<DocumentStream> owned_stream_;
   std::unique_ptr<State> state_;
 };
 

@@ -18,6 +18,7 @@
 
 #include "feed/url/url.h"
 #include "feed/xml/scoped_names.h"
+#include "feed/xml/xml_input.h"
 #include "feed/xml/xml_pull_reader.h"
 #include "util/error.h"
 
@@ -33,8 +34,7 @@ inline constexpr int kMaxEncodingSwitches = 8;
 enum class Raw { kStartTag, kEndTag, kText, kComment, kProcessingInstruction, kDirective, kEnd };
 
 struct XmlPullReader::State {
-  State(std::string_view document, std::optional<std::string> error)
-      : data(document), stream_error(std::move(error)) {}
+  explicit State(DocumentStream* stream) : input(stream) {}
 
   // ---- Tokenizer (xml_tokenizer.cpp) ----
   // Reads one raw token at `pos`. Start tag: prefix, local, attrs (attribute `space` holding
@@ -87,7 +87,7 @@ struct XmlPullReader::State {
   // -1 when the input ends inside the reference.
   int DecodeReference(size_t amp, char* out, size_t* next) const;
   Result<void> ExamineDeclaration(std::string_view content);
-  void SwitchInput(std::string decoded_rest);
+  void SwitchInput(const Encoding* encoding);
   void SkipSpace();
   XmlAttribute& AttributeAt(size_t index);
   void KeepAttributes(size_t count);
@@ -95,7 +95,16 @@ struct XmlPullReader::State {
   // "XML syntax error on line N: message", N the line at byte `at` of the buffer.
   Error Syntax(size_t at, std::string_view message);
   // The failure for needing a byte past the end: the stream's error, else "unexpected EOF".
+  // While more input may come, the token is cut off instead: `need_more` is set and the
+  // returned error is only a marker; Step then reads more and reads the token again.
   Error PastEnd();
+  // Whether the input may grow past its current end; if so, marks the token cut off.
+  bool CutOff();
+  // Reads more input for the token that starts at `token_start`, dropping what lies before
+  // it (and before an element being read whole). Positions are moved along.
+  void Refill(size_t token_start);
+  // Drops the first `dropped` bytes of the buffer from the positions that count in it.
+  void Dropped(size_t dropped);
   int64_t LineAt(size_t at);
   size_t size() const { return data.size(); }
   unsigned char byte(size_t at) const { return static_cast<unsigned char>(data[at]); }
@@ -112,16 +121,17 @@ struct XmlPullReader::State {
   void ResolveNames();
   bool PushBase();
 
-  // Input: the document, or the decoded rest after an encoding switch.
+  // Input: the decoded document from the token being read on; `data` views input.data().
+  XmlInput input;
   std::string_view data;
   size_t pos = 0;
-  std::string decoded_input;
+  bool need_more = false;     // the token being read ran into the end of what is held
   int64_t offset_before = 0;  // bytes counted before the current buffer
   int64_t lines_before = 0;   // LFs counted before the current buffer
   int encoding_switches = 0;  // declarations so far that switched the decoder
   size_t line_scan_pos = 0;   // LFs in data[0, line_scan_pos) are line_scan_count
   int64_t line_scan_count = 0;
-  std::optional<std::string> stream_error;
+  const std::optional<std::string>& stream_error() const { return input.stream_error(); }
 
   // The current event.
   XmlEvent event = XmlEvent::kStartDocument;

@@ -1,4 +1,5 @@
 // The tokenizer of XmlPullReader: one raw token at a time from the input buffer.
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <optional>
@@ -155,10 +156,41 @@ Error XmlPullReader::State::Syntax(size_t at, std::string_view message) {
   return Error{std::move(text_of_error)};
 }
 
+bool XmlPullReader::State::CutOff() {
+  if (input.ended()) return false;
+  need_more = true;
+  return true;
+}
+
 Error XmlPullReader::State::PastEnd() {
+  if (CutOff()) return Error{};
   pos = size();
-  if (stream_error) return Error{*stream_error};
+  if (stream_error()) return Error{*stream_error()};
   return Syntax(pos, "unexpected EOF");
+}
+
+void XmlPullReader::State::Dropped(size_t dropped) {
+  if (dropped == 0) return;
+  lines_before = LineAt(dropped) - 1;
+  offset_before += static_cast<int64_t>(dropped);
+  line_scan_pos = 0;
+  line_scan_count = 0;
+  pos -= dropped;
+  if (end_tag_pos >= dropped) end_tag_pos -= dropped;
+  if (closing_tag_pos >= dropped) closing_tag_pos -= dropped;
+  if (capturing) capture_start -= dropped;
+}
+
+void XmlPullReader::State::Refill(size_t token_start) {
+  // Each read for one token asks for at least half again what it holds, so a token that
+  // spans many pieces of input is read again only a few times.
+  constexpr size_t kLeastRead = size_t{64} << 10;
+  const size_t keep_from = capturing ? std::min(token_start, capture_start) : token_start;
+  const size_t held = size() - keep_from;
+  pos = token_start;
+  Dropped(keep_from);
+  input.Refill(keep_from, std::max(kLeastRead, held / 2));
+  data = input.data();
 }
 
 void XmlPullReader::State::SkipSpace() {
@@ -185,7 +217,10 @@ void XmlPullReader::State::KeepAttributes(size_t count) {
 }
 
 Result<Raw> XmlPullReader::State::ReadRaw(bool keep) {
-  if (pos >= size()) return Raw::kEnd;
+  if (pos >= size()) {
+    if (CutOff()) return std::unexpected(Error{});
+    return Raw::kEnd;
+  }
   if (data[pos] != '<') return ReadText(keep);
   const size_t tag_pos = pos++;
   if (pos >= size()) return std::unexpected(PastEnd());
@@ -441,6 +476,7 @@ Result<void> XmlPullReader::State::TakeRun(size_t begin, size_t end, Run kind, s
 Result<Raw> XmlPullReader::State::ReadText(bool keep) {
   const size_t start = pos;
   const void* lt = std::memchr(data.data() + pos, '<', size() - pos);
+  if (lt == nullptr && CutOff()) return std::unexpected(Error{});
   const size_t end =
       lt == nullptr ? size() : static_cast<size_t>(static_cast<const char*>(lt) - data.data());
   auto taken = TakeRun(start, end, Run::kText, end, keep ? &text : nullptr);
@@ -452,8 +488,9 @@ Result<Raw> XmlPullReader::State::ReadCdata(bool keep) {
   const size_t start = pos;
   const size_t end = data.find("]]>", pos);
   if (end == std::string_view::npos) {
+    if (CutOff()) return std::unexpected(Error{});
     pos = size();
-    if (stream_error) return std::unexpected(Error{*stream_error});
+    if (stream_error()) return std::unexpected(Error{*stream_error()});
     return std::unexpected(Syntax(pos, "unexpected EOF in CDATA section"));
   }
   auto taken = TakeRun(start, end, Run::kCdata, end + 3, keep ? &text : nullptr);
@@ -578,23 +615,26 @@ Result<void> XmlPullReader::State::ExamineDeclaration(std::string_view content) 
     return Fail("xml: more than " + std::to_string(kMaxEncodingSwitches) +
                 " declarations switch the encoding");
   }
-  // Everything after the declaration is decoded once; the reader goes on over the result.
-  SwitchInput(DecodeToUtf8(*encoding, data.substr(pos)));
+  // Everything after the declaration is decoded once more; the reader goes on over the
+  // result.
+  SwitchInput(*encoding);
   return {};
 }
 
-void XmlPullReader::State::SwitchInput(std::string decoded_rest) {
+void XmlPullReader::State::SwitchInput(const Encoding* encoding) {
   if (capturing) {
     captured.append(data.substr(capture_start, pos - capture_start));
     capture_start = 0;
   }
   lines_before = LineAt(pos) - 1;
   offset_before += static_cast<int64_t>(pos);
-  decoded_input = std::move(decoded_rest);
-  data = decoded_input;
+  input.AddDecoder(encoding, pos);
+  data = input.data();
   pos = 0;
   line_scan_pos = 0;
   line_scan_count = 0;
+  end_tag_pos = 0;
+  closing_tag_pos = 0;
 }
 
 Result<Raw> XmlPullReader::State::ReadBang(bool keep) {

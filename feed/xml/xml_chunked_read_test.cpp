@@ -183,5 +183,34 @@ TEST(XmlChunkedRead, LongTokensReadAlikeInPieces) {
   }
 }
 
+// Long texts and character data inside a skipped element are let go of piece by piece;
+// whatever they hold and wherever they break, the skip ends as it does when the whole run
+// is held: the first "]]>" wins over a bad character met before it, the character error is
+// reported at the end of the run, and a reference cut off by the end of input fails there.
+TEST(XmlChunkedRead, LongSkippedRunsFailAsWhole) {
+  const std::string filler(150000, 'x');
+  const std::vector<std::string> damages = {
+      "",          std::string(1, '\x01'), "\xFF",  "\xE4\xB8", "&#0;", "&#x41;", "&#12",
+      "]]>",       std::string("\x01") + filler + "]]>", "\xC3\xA9", "&amp;", "]",  "]]",
+      "\r\n",      "&",                    "-",     "--",
+  };
+  for (const std::string& damage : damages) {
+    for (size_t at : {size_t{0}, size_t{70000}, filler.size()}) {
+      std::string run = filler;
+      run.insert(at, damage);
+      for (const std::string& document :
+           {"<r><e>" + run + "</e></r>", "<r><e><![CDATA[" + run + "]]></e></r>",
+            "<r><e>" + run, "<r><e><![CDATA[" + run}) {
+        const std::string whole = Walk(document, std::nullopt, kOnePiece, Path::kSkip, 2);
+        for (size_t piece : {size_t{1}, size_t{4096}, size_t{64} << 10}) {
+          ASSERT_EQ(Walk(document, std::nullopt, piece, Path::kSkip, 2), whole)
+              << "damage " << damage.substr(0, 8) << " at " << at << " in pieces of " << piece
+              << " of " << document.substr(0, 20);
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace repowatch

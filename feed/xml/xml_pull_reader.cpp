@@ -168,9 +168,11 @@ Result<void> XmlPullReader::State::Step(bool deliver) {
     const size_t token_start = pos;
     raw = ReadRaw(deliver);
     if (raw || !need_more) break;
-    // The token ran into the end of what is held: read it again with more input.
+    // The token ran into the end of what is held: read it again with more input, or go on
+    // with the rest of a run that is passed over in pieces.
     need_more = false;
-    Refill(token_start);
+    Refill(resume != kNoResume ? resume : token_start);
+    resume = kNoResume;
   }
   if (!raw) return std::unexpected(raw.error());
   switch (*raw) {

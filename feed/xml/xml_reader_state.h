@@ -86,6 +86,18 @@ struct XmlPullReader::State {
   // with). Returns the bytes written and sets *next to where the text continues, or returns
   // -1 when the input ends inside the reference.
   int DecodeReference(size_t amp, char* out, size_t* next) const;
+  // Passing over a text or character data section that runs past what is held, in an
+  // element skipped: the part from `begin` up to a place where the run may be cut is
+  // checked and let go (its "]]>" errors given at once, its first character error kept
+  // for the end of the run). Returns false when no such place lies past `begin`.
+  Result<bool> PassPiece(size_t begin, bool cdata);
+  // The place where a run from `begin` held up to the end of the buffer may be cut: not
+  // inside a reference or a UTF-8 sequence, and after neither "]" nor the last "-"; 0 for
+  // none.
+  size_t PieceEnd(size_t begin, bool cdata) const;
+  // The last part of a run passed in pieces, data[begin, end), checked as TakeRun checks a
+  // whole run (`after` as there).
+  Result<void> EndPassedRun(size_t begin, size_t end, Run kind, size_t after);
   Result<void> ExamineDeclaration(std::string_view content);
   void SwitchInput(const Encoding* encoding);
   void SkipSpace();
@@ -126,6 +138,15 @@ struct XmlPullReader::State {
   std::string_view data;
   size_t pos = 0;
   bool need_more = false;     // the token being read ran into the end of what is held
+  size_t resume = kNoResume;  // with need_more: where to go on reading instead of the token
+  static constexpr size_t kNoResume = static_cast<size_t>(-1);
+  // A run of text or character data being passed over in pieces (see PassPiece).
+  struct PassedRun {
+    bool active = false;   // data[pos] continues the run
+    bool cdata = false;    // the run is a character data section
+    std::string invalid;   // the first character error met in it, "" for none
+  };
+  PassedRun passed_run;
   int64_t offset_before = 0;  // bytes counted before the current buffer
   int64_t lines_before = 0;   // LFs counted before the current buffer
   int encoding_switches = 0;  // declarations so far that switched the decoder

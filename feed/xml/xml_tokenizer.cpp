@@ -217,6 +217,7 @@ void XmlPullReader::State::KeepAttributes(size_t count) {
 }
 
 Result<Raw> XmlPullReader::State::ReadRaw(bool keep) {
+  if (passed_run.active) return passed_run.cdata ? ReadCdata(keep) : ReadText(keep);
   if (pos >= size()) {
     if (CutOff()) return std::unexpected(Error{});
     return Raw::kEnd;
@@ -473,13 +474,95 @@ Result<void> XmlPullReader::State::TakeRun(size_t begin, size_t end, Run kind, s
   return {};
 }
 
+size_t XmlPullReader::State::PieceEnd(size_t begin, bool cdata) const {
+  // The last byte stays held: a continuation of the run is never empty.
+  size_t end = size() - 1;
+  for (int tries = 0; tries < 64; ++tries) {
+    // Neither inside a UTF-8 sequence nor after a "]" that may start "]]>".
+    while (end > begin && ((byte(end) & 0xC0) == 0x80 || data[end - 1] == ']')) --end;
+    if (end <= begin) return 0;
+    if (cdata) return end;
+    // Nor inside a reference: the last "&" before the cut must end before it.
+    size_t amp = end;
+    while (amp > begin && data[amp - 1] != '&') --amp;
+    if (amp == begin) return end;
+    size_t next = 0;
+    const int32_t reference = ParseReference(amp - 1, &next);
+    if (reference != kReferenceAtEnd && next <= end) return end;
+    end = amp - 1;
+  }
+  return 0;
+}
+
+Result<bool> XmlPullReader::State::PassPiece(size_t begin, bool cdata) {
+  const size_t end = PieceEnd(begin, cdata);
+  if (end == 0) return false;
+  if (!cdata) {
+    for (size_t p = begin; p < end; ++p) {
+      const void* bracket = std::memchr(data.data() + p, ']', end - p);
+      if (bracket == nullptr) break;
+      p = static_cast<size_t>(static_cast<const char*>(bracket) - data.data());
+      if (data[p + 1] == ']' && data[p + 2] == '>') {
+        pos = p + 3;
+        return std::unexpected(Syntax(pos, "unescaped ]]> not in CDATA section"));
+      }
+    }
+  }
+  if (passed_run.invalid.empty() && !CheckRun(begin, end, !cdata)) {
+    std::string decoded;
+    auto decoded_run = DecodeRun(begin, end, !cdata, &decoded);
+    if (!decoded_run) return std::unexpected(decoded_run.error());
+    ValidateXmlText(decoded, &passed_run.invalid);
+  }
+  passed_run.active = true;
+  passed_run.cdata = cdata;
+  pos = end;
+  return true;
+}
+
+Result<void> XmlPullReader::State::EndPassedRun(size_t begin, size_t end, Run kind,
+                                                size_t after) {
+  passed_run.active = false;
+  if (passed_run.invalid.empty()) return TakeRun(begin, end, kind, after, nullptr);
+  std::string invalid = std::move(passed_run.invalid);
+  passed_run.invalid.clear();
+  // The rules that come before the character check still apply to the rest of the run.
+  if (kind == Run::kText) {
+    for (size_t p = begin; p < end; ++p) {
+      const void* bracket = std::memchr(data.data() + p, ']', end - p);
+      if (bracket == nullptr) break;
+      p = static_cast<size_t>(static_cast<const char*>(bracket) - data.data());
+      if (p + 2 < size() && data[p + 1] == ']' && data[p + 2] == '>') {
+        pos = p + 3;
+        return std::unexpected(Syntax(pos, "unescaped ]]> not in CDATA section"));
+      }
+    }
+    if (end == size()) {  // the input may end inside a reference
+      std::string decoded;
+      auto decoded_run = DecodeRun(begin, end, true, &decoded);
+      if (!decoded_run) return decoded_run;
+    }
+  }
+  pos = after;
+  return std::unexpected(Syntax(pos, invalid));
+}
+
 Result<Raw> XmlPullReader::State::ReadText(bool keep) {
   const size_t start = pos;
   const void* lt = std::memchr(data.data() + pos, '<', size() - pos);
-  if (lt == nullptr && CutOff()) return std::unexpected(Error{});
+  if (lt == nullptr && CutOff()) {
+    // Text that is only checked is let go of piece by piece.
+    if (!keep) {
+      auto passed = PassPiece(start, false);
+      if (!passed) return std::unexpected(passed.error());
+      if (*passed) resume = pos;
+    }
+    return std::unexpected(Error{});
+  }
   const size_t end =
       lt == nullptr ? size() : static_cast<size_t>(static_cast<const char*>(lt) - data.data());
-  auto taken = TakeRun(start, end, Run::kText, end, keep ? &text : nullptr);
+  auto taken = passed_run.active ? EndPassedRun(start, end, Run::kText, end)
+                                 : TakeRun(start, end, Run::kText, end, keep ? &text : nullptr);
   if (!taken) return std::unexpected(taken.error());
   return Raw::kText;
 }
@@ -488,12 +571,22 @@ Result<Raw> XmlPullReader::State::ReadCdata(bool keep) {
   const size_t start = pos;
   const size_t end = data.find("]]>", pos);
   if (end == std::string_view::npos) {
-    if (CutOff()) return std::unexpected(Error{});
+    if (CutOff()) {
+      if (!keep) {
+        auto passed = PassPiece(start, true);
+        if (!passed) return std::unexpected(passed.error());
+        if (*passed) resume = pos;
+      }
+      return std::unexpected(Error{});
+    }
+    passed_run = PassedRun{};
     pos = size();
     if (stream_error()) return std::unexpected(Error{*stream_error()});
     return std::unexpected(Syntax(pos, "unexpected EOF in CDATA section"));
   }
-  auto taken = TakeRun(start, end, Run::kCdata, end + 3, keep ? &text : nullptr);
+  auto taken = passed_run.active
+                   ? EndPassedRun(start, end, Run::kCdata, end + 3)
+                   : TakeRun(start, end, Run::kCdata, end + 3, keep ? &text : nullptr);
   if (!taken) return std::unexpected(taken.error());
   return Raw::kText;
 }

@@ -89,12 +89,29 @@ const Url* XmlPullReader::State::ResolvedBase() {
   return &*bases.back().resolved;
 }
 
-void XmlPullReader::State::OpenElement(bool deliver) {
-  const uint32_t names_mark = prefix_to_space.mark();
-  const uint32_t scope_mark = space_to_prefix.mark();
-  bool pushed_base = false;
+Result<void> XmlPullReader::State::OpenElement(bool deliver) {
+  ScopeMarks marks;
+  marks.names_mark = prefix_to_space.mark();
+  marks.scope_mark = space_to_prefix.mark();
+  marks.held_before = held_bytes;
+  size_t held = kHeldOverhead + prefix.size() + local.size();
   // An element that is not delivered is only balanced against its end tag, which compares
   // written names; its attributes were not kept.
+  if (deliver) {
+    for (const XmlAttribute& attribute : attrs) {
+      if (attribute.space == "xmlns" || (attribute.space.empty() && attribute.local == "xmlns")) {
+        held += 2 * (kHeldOverhead + attribute.local.size() + attribute.value.size());
+      } else if (attribute.local == "base" && attribute.space == "xml") {
+        held += 4 * kHeldOverhead + attribute.value.size();
+      }
+    }
+  }
+  if (held > kMaxHeldBytes - held_bytes) {
+    return Fail("xml: open elements hold more than " + std::to_string(kMaxHeldBytes >> 20) +
+                " MiB of names, namespace declarations and bases");
+  }
+  if (auto pushed = elements.Push(prefix, local, marks); !pushed) return pushed;
+  held_bytes += held;
   if (deliver) {
     // Declarations apply to the element's own name and attributes, so they come first.
     for (const XmlAttribute& attribute : attrs) {
@@ -113,15 +130,11 @@ void XmlPullReader::State::OpenElement(bool deliver) {
         space_to_prefix.Push(TrimUnicodeSpace(attribute.value), "");
       }
     }
-    pushed_base = PushBase();
+    if (PushBase()) {
+      // The base is known only now; the mark already stands on the stack.
+      elements.SetPushedBase();
+    }
   }
-  if (open == elements.size()) elements.emplace_back();
-  Open& element = elements[open++];
-  element.prefix.assign(prefix);
-  element.local.assign(local);
-  element.names_mark = names_mark;
-  element.scope_mark = scope_mark;
-  element.pushed_base = pushed_base;
   if (self_closing) {
     end_pending = true;
     end_prefix.assign(prefix);
@@ -130,34 +143,37 @@ void XmlPullReader::State::OpenElement(bool deliver) {
   }
   event = XmlEvent::kStartTag;
   text.clear();
+  return {};
 }
 
 Result<void> XmlPullReader::State::CloseByEndTag() {
-  if (open == 0) {
+  if (elements.depth() == 0) {
     end_pending = false;
     return std::unexpected(Syntax(pos, "unexpected end element </" + end_local + ">"));
   }
-  Open& element = elements[open - 1];
-  if (element.local != end_local) {
+  if (elements.local() != end_local) {
     // Closes the innermost element; the same end tag is then tried on the next one out.
-  } else if (element.prefix != end_prefix) {
-    return std::unexpected(Syntax(pos, "element <" + element.local + "> in space " +
-                                           element.prefix + " closed by </" + end_local +
-                                           "> in space " + end_prefix));
+  } else if (elements.prefix() != end_prefix) {
+    return std::unexpected(Syntax(pos, "element <" + std::string(elements.local()) +
+                                           "> in space " + std::string(elements.prefix()) +
+                                           " closed by </" + end_local + "> in space " +
+                                           end_prefix));
   } else {
     end_pending = false;
   }
   closing_tag_pos = end_tag_pos;
   event = XmlEvent::kEndTag;
-  local.assign(element.local);
-  prefix.assign(element.prefix);
+  local.assign(elements.local());
+  prefix.assign(elements.prefix());
   space.clear();
   text.clear();
   KeepAttributes(0);
-  prefix_to_space.PopTo(element.names_mark);
-  space_to_prefix.PopTo(element.scope_mark);
-  if (element.pushed_base) bases.pop_back();
-  --open;
+  const ScopeMarks marks = elements.marks();
+  prefix_to_space.PopTo(marks.names_mark);
+  space_to_prefix.PopTo(marks.scope_mark);
+  if (marks.pushed_base) bases.pop_back();
+  held_bytes = marks.held_before;
+  elements.Pop();
   return {};
 }
 
@@ -177,8 +193,7 @@ Result<void> XmlPullReader::State::Step(bool deliver) {
   if (!raw) return std::unexpected(raw.error());
   switch (*raw) {
     case Raw::kStartTag:
-      OpenElement(deliver);
-      return {};
+      return OpenElement(deliver);
     case Raw::kEndTag:
       end_pending = true;
       return CloseByEndTag();
@@ -196,7 +211,7 @@ Result<void> XmlPullReader::State::Step(bool deliver) {
       break;
     case Raw::kEnd:
       if (stream_error()) return Fail(*stream_error());
-      if (open > 0) return std::unexpected(Syntax(pos, "unexpected EOF"));
+      if (elements.depth() > 0) return std::unexpected(Syntax(pos, "unexpected EOF"));
       event = XmlEvent::kEndDocument;
       text.clear();
       break;
@@ -263,11 +278,11 @@ Result<void> XmlPullReader::FindRoot() {
 }
 
 Result<void> XmlPullReader::State::PassOverElement() {
-  const size_t depth_inside = open;
+  const size_t depth_inside = elements.depth();
   for (;;) {
     auto stepped = Step(false);
     if (!stepped) return stepped;
-    if (event == XmlEvent::kEndTag && open < depth_inside) return {};
+    if (event == XmlEvent::kEndTag && elements.depth() < depth_inside) return {};
   }
 }
 
@@ -365,7 +380,7 @@ std::optional<std::string_view> XmlPullReader::ScopePrefixFor(std::string_view s
 
 const Url* XmlPullReader::base() const { return state_->ResolvedBase(); }
 
-int XmlPullReader::depth() const { return static_cast<int>(state_->open); }
+int XmlPullReader::depth() const { return static_cast<int>(state_->elements.depth()); }
 int64_t XmlPullReader::line() const { return state_->LineAt(state_->pos); }
 int64_t XmlPullReader::offset() const {
   return state_->offset_before + static_cast<int64_t>(state_->pos);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "feed/url/url.h"
+#include "feed/xml/element_stack.h"
 #include "feed/xml/scoped_names.h"
 #include "feed/xml/xml_input.h"
 #include "feed/xml/xml_pull_reader.h"
@@ -29,6 +30,16 @@ inline constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/na
 // The most declarations in one document that may switch the decoder; each one decodes the
 // rest of the document again, so more would make reading quadratic.
 inline constexpr int kMaxEncodingSwitches = 8;
+
+// Bounds that keep the memory of a hostile document small; real feeds stay far below them.
+// The most attributes on one start tag (a real element has a handful).
+inline constexpr size_t kMaxAttributes = 10000;
+// The longest name of an element, attribute or instruction target, in bytes.
+inline constexpr size_t kMaxNameLength = 65536;
+// The most bytes the open elements may hold in names, namespace declarations and xml:base
+// references, each counted with kHeldOverhead bytes more for its bookkeeping.
+inline constexpr size_t kMaxHeldBytes = size_t{16} << 20;
+inline constexpr size_t kHeldOverhead = 32;
 
 // The raw tokens of the tokenizer; kEnd: no byte left.
 enum class Raw { kStartTag, kEndTag, kText, kComment, kProcessingInstruction, kDirective, kEnd };
@@ -128,7 +139,7 @@ struct XmlPullReader::State {
   Result<void> Step(bool deliver);
   // From a start tag: steps without delivering until the end tag that closes it.
   Result<void> PassOverElement();
-  void OpenElement(bool deliver);
+  Result<void> OpenElement(bool deliver);
   Result<void> CloseByEndTag();
   void ResolveNames();
   bool PushBase();
@@ -161,14 +172,9 @@ struct XmlPullReader::State {
   std::vector<XmlAttribute> spare_attrs;  // storage of attributes no longer in use
   bool self_closing = false;
 
-  struct Open {
-    std::string prefix, local;
-    uint32_t names_mark = 0;  // prefix_to_space before this element
-    uint32_t scope_mark = 0;  // space_to_prefix before this element
-    bool pushed_base = false;
-  };
-  std::vector<Open> elements;  // entries past `open` are kept for their storage
-  size_t open = 0;
+  ElementStack elements;
+  // What the open elements hold (see kMaxHeldBytes); at most kMaxHeldBytes.
+  size_t held_bytes = 0;
   ScopedNames prefix_to_space;  // written prefix -> namespace name, for resolving names
   ScopedNames space_to_prefix;  // the namespace scope table of delivered elements
   // The base stack: each entry holds the xml:base reference as written and, once base() has

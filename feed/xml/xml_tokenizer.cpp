@@ -246,6 +246,10 @@ Result<bool> XmlPullReader::State::ReadName(std::string_view* name) {
   const size_t start = pos;
   unsigned char seen = 0;
   while (pos < size() && Has(byte(pos), kNameByte)) seen |= byte(pos++);
+  // Checked before more input is asked for, so an endless name is never held.
+  if (pos - start > kMaxNameLength) {
+    return Fail("xml: a name longer than " + std::to_string(kMaxNameLength) + " bytes");
+  }
   if (pos >= size()) return std::unexpected(PastEnd());
   *name = data.substr(start, pos - start);
   // An ASCII run of name bytes is a valid name unless it starts with a digit, "." or "-".
@@ -631,7 +635,10 @@ Result<Raw> XmlPullReader::State::ReadStartTag(bool keep) {
     if (!*attribute_named) {
       return std::unexpected(Syntax(pos, "expected attribute name in element"));
     }
-    ++count;
+    if (++count > kMaxAttributes) {
+      return Fail("xml: more than " + std::to_string(kMaxAttributes) +
+                  " attributes on one element");
+    }
     SkipSpace();
     if (pos >= size()) return std::unexpected(PastEnd());
     if (data[pos] != '=') {

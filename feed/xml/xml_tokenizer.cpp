@@ -1,6 +1,7 @@
 // The tokenizer of XmlPullReader: one raw token at a time from the input buffer.
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 
@@ -36,23 +37,35 @@ struct ByteTable {
 };
 constexpr ByteTable kBytes;
 
+// The texts are scanned a machine word at a time: eight bytes on a 64-bit target, four on
+// the 32-bit ones, where 64-bit arithmetic would take two registers and twice the work.
+using Word = uintptr_t;
+constexpr size_t kWordBytes = sizeof(Word);
+constexpr Word kOnes = ~Word{0} / 0xFF;  // 0x01 in every byte
+constexpr Word kHighBits = kOnes * 0x80;
+
+Word LoadWord(const char* bytes) {
+  Word word;
+  std::memcpy(&word, bytes, kWordBytes);
+  return word;
+}
+
 // The high bit of each byte of `word` (in memory order) that equals `value` is set, and
 // possibly of bytes after it; the lowest marked byte is always a true match.
-uint64_t ByteMask(uint64_t word, unsigned char value) {
-  const uint64_t x = word ^ (0x0101010101010101ULL * value);
-  return (x - 0x0101010101010101ULL) & ~x & 0x8080808080808080ULL;
+Word ByteMask(Word word, unsigned char value) {
+  const Word x = word ^ (kOnes * value);
+  return (x - kOnes) & ~x & kHighBits;
 }
 
 // The high bit of each byte of `word` below 0x20 or at 0x80 and above is set, and possibly
 // of bytes after the first such byte; the lowest marked byte is always a true one.
-uint64_t ControlOrHighMask(uint64_t word) {
-  const uint64_t high = 0x8080808080808080ULL;
-  return (word & high) | ((word - 0x2020202020202020ULL) & ~word & high);
+Word ControlOrHighMask(Word word) {
+  return (word & kHighBits) | ((word - kOnes * 0x20) & ~word & kHighBits);
 }
 
-// The index of the first byte of the eight at `bytes` that `mask` marks: "&" (when
+// The index of the first byte of the word at `bytes` that `mask` marks: "&" (when
 // `references`) or CR.
-size_t FirstMarkedByte(uint64_t mask, const char* bytes, bool references) {
+size_t FirstMarkedByte(Word mask, const char* bytes, bool references) {
   if constexpr (std::endian::native == std::endian::little) {
     return static_cast<size_t>(std::countr_zero(mask)) / 8;
   } else {
@@ -351,22 +364,21 @@ Result<void> XmlPullReader::State::DecodeRun(size_t begin, size_t end, bool refe
   const bool has_cr = std::memchr(s + begin, '\r', end - begin) != nullptr;
   bool ended_inside_reference = false;
   // Decoding never makes the text longer, so the run's length is room enough, also for the
-  // eight-byte stores below: `written` never passes `i - begin`.
+  // word stores below: `written` never passes `i - begin`.
   out->resize_and_overwrite(end - begin, [&](char* buffer, size_t) noexcept {
     size_t written = 0;
     size_t i = begin;
     while (i < end) {
       // Eight bytes at a time: stored whole, counted up to the first byte that needs work.
       bool special_found = false;
-      while (i + 8 <= end) {
-        uint64_t word;
-        std::memcpy(&word, s + i, 8);
-        std::memcpy(buffer + written, &word, 8);
-        const uint64_t mask =
+      while (i + kWordBytes <= end) {
+        const Word word = LoadWord(s + i);
+        std::memcpy(buffer + written, &word, kWordBytes);
+        const Word mask =
             (references ? ByteMask(word, '&') : 0) | (has_cr ? ByteMask(word, '\r') : 0);
         if (mask == 0) {
-          i += 8;
-          written += 8;
+          i += kWordBytes;
+          written += kWordBytes;
           continue;
         }
         const size_t k = FirstMarkedByte(mask, s + i, references);
@@ -402,24 +414,22 @@ bool XmlPullReader::State::CheckRun(size_t begin, size_t end, bool references) c
   const char* s = data.data();
   size_t i = begin;
   while (i < end) {
-    // Eight bytes at a time, up to the first that needs a look: a control character (tab,
-    // LF and CR among them), a non-ASCII byte, or a "#" that may follow the "&" of a
+    // Two words at a time, up to the first byte that needs a look: a control character
+    // (tab, LF and CR among them), a non-ASCII byte, or a "#" that may follow the "&" of a
     // character reference. Other references decode to allowed characters or stay as
     // written, so their bytes are checked as they stand.
-    if (i + 16 <= end) {
-      uint64_t word[2];
-      std::memcpy(word, s + i, 16);
-      const uint64_t mask0 =
-          ControlOrHighMask(word[0]) | (references ? ByteMask(word[0], '#') : 0);
-      const uint64_t mask1 =
-          ControlOrHighMask(word[1]) | (references ? ByteMask(word[1], '#') : 0);
+    if (i + 2 * kWordBytes <= end) {
+      const Word word0 = LoadWord(s + i);
+      const Word word1 = LoadWord(s + i + kWordBytes);
+      const Word mask0 = ControlOrHighMask(word0) | (references ? ByteMask(word0, '#') : 0);
+      const Word mask1 = ControlOrHighMask(word1) | (references ? ByteMask(word1, '#') : 0);
       if ((mask0 | mask1) == 0) {
-        i += 16;
+        i += 2 * kWordBytes;
         continue;
       }
       if constexpr (std::endian::native == std::endian::little) {
         i += mask0 != 0 ? static_cast<size_t>(std::countr_zero(mask0)) / 8
-                        : 8 + static_cast<size_t>(std::countr_zero(mask1)) / 8;
+                        : kWordBytes + static_cast<size_t>(std::countr_zero(mask1)) / 8;
       }
     }
     const unsigned char c = byte(i);

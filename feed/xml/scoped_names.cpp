@@ -10,11 +10,13 @@ void ScopedNames::Push(std::string_view key, std::string_view value) {
   bindings_.push_back(Binding{values_.size(), value.size(), it, it->second});
   values_.append(value);
   it->second = static_cast<int64_t>(bindings_.size() - 1);
+  ++generation_;
   CheckInvariants();
 }
 
 void ScopedNames::PopTo(uint32_t mark) {
   if (mark >= bindings_.size()) return;
+  ++generation_;
   values_.resize(bindings_[mark].value_at);
   while (bindings_.size() > mark) {
     const Binding& binding = bindings_.back();

@@ -27,6 +27,9 @@ class ScopedNames {
   // next Push or PopTo.
   std::optional<std::string_view> Find(std::string_view key) const;
   bool empty() const { return bindings_.empty(); }
+  // Changes whenever a binding is made or ended: answers found from the table stay right
+  // while it is the same.
+  uint64_t generation() const { return generation_; }
 
  private:
   using Index = std::map<std::string, int64_t, std::less<>>;
@@ -44,6 +47,7 @@ class ScopedNames {
   Index latest_;
   std::vector<Binding> bindings_;  // the open bindings, oldest first
   std::string values_;             // their values, one after another in the same order
+  uint64_t generation_ = 0;        // Push and PopTo calls that changed the bindings
 };
 
 }  // namespace repowatch

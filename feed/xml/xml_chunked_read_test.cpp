@@ -44,7 +44,15 @@ std::string Walk(std::string_view document, const std::optional<std::string>& er
     if (*event == XmlEvent::kEndDocument) return trace;
     if (*event != XmlEvent::kStartTag || reader.depth() != depth) continue;
     if (path == Path::kWhole) {
-      auto inner = reader.ReadElementWhole();
+      // Read as a view in pieces and as a copy whole: both hold the same markup.
+      Result<std::string> inner = std::string();
+      if (piece == kOnePiece) {
+        inner = reader.ReadElementWhole();
+      } else if (auto view = reader.ReadElementWholeView(); view) {
+        inner = std::string(*view);
+      } else {
+        inner = std::unexpected(view.error());
+      }
       if (!inner) return trace + "!" + inner.error().message;
       trace += "whole[" + *inner + "] " + std::to_string(reader.line()) + ":" +
                std::to_string(reader.offset()) + "\n";

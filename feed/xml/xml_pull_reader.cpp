@@ -4,6 +4,7 @@
 
 #include <exception>
 
+#include "feed/xml/extension.h"
 #include "feed/xml/xml_chars.h"
 #include "feed/xml/xml_reader_state.h"
 #include "util/strings.h"
@@ -331,39 +332,60 @@ Result<void> XmlPullReader::Expect(XmlEvent expected, std::string_view expected_
               " at offset: " + std::to_string(offset()));
 }
 
-Result<std::string> XmlPullReader::ReadElementWhole() {
+Result<std::string_view> XmlPullReader::ReadElementWholeView() {
   State& s = *state_;
   if (s.failure) return std::unexpected(*s.failure);
   if (s.event != XmlEvent::kStartTag) {
     return Fail("xml: an element can only be read whole from its start tag");
   }
   try {
+    s.captured.clear();
     if (s.end_pending) {  // "<name/>": nothing inside
       auto closed = s.CloseByEndTag();
       if (!closed) {
         s.failure = closed.error();
         return std::unexpected(closed.error());
       }
-      return std::string();
+      return std::string_view();
     }
     s.capturing = true;
     s.capture_start = s.pos;
-    s.captured.clear();
     auto passed = s.PassOverElement();
     s.capturing = false;
     if (!passed) {
       s.failure = passed.error();
       return std::unexpected(passed.error());
     }
-    std::string inner = std::move(s.captured);
-    s.captured.clear();
-    inner.append(s.data.substr(s.capture_start, s.closing_tag_pos - s.capture_start));
-    return inner;
+    // The inner markup is held from its start on (see Refill), unless an encoding switch
+    // inside it moved what came before into `captured`.
+    const std::string_view rest = s.data.substr(s.capture_start, s.closing_tag_pos - s.capture_start);
+    if (s.captured.empty()) return rest;
+    s.captured.append(rest);
+    return std::string_view(s.captured);
   } catch (const std::exception& e) {
     s.capturing = false;
     s.failure = Error{std::string("xml: ") + e.what()};
     return std::unexpected(*s.failure);
   }
+}
+
+Result<std::string> XmlPullReader::ReadElementWhole() {
+  auto inner = ReadElementWholeView();
+  if (!inner) return std::unexpected(inner.error());
+  return std::string(*inner);
+}
+
+bool XmlPullReader::IsExtension() const {
+  State& s = *state_;
+  State::ExtensionAnswer& answer = s.extension_answer;
+  const uint64_t generation = s.space_to_prefix.generation();
+  if (!answer.known || answer.generation != generation || answer.space != s.space) {
+    answer.extension = IsExtensionNamespace(*this, s.space);
+    answer.space.assign(s.space);
+    answer.generation = generation;
+    answer.known = true;
+  }
+  return answer.extension;
 }
 
 XmlEvent XmlPullReader::event() const { return state_->event; }

@@ -67,6 +67,8 @@ class XmlPullReader {
   // reader stands on an end-tag event with the element's name, and the element's scopes have
   // ended.
   Result<std::string> ReadElementWhole();
+  // ReadElementWhole without a copy: the view lasts until the next call on the reader.
+  Result<std::string_view> ReadElementWholeView();
 
   XmlEvent event() const;
   // Start tag: local name, namespace name and attributes; end tag: local name (namespace "").
@@ -83,6 +85,9 @@ class XmlPullReader {
   // The prefix (lower-cased, trimmed) that the namespace scope table in force maps `space`
   // to, the latest declaration winning; nullopt when the table does not hold `space`.
   std::optional<std::string_view> ScopePrefixFor(std::string_view space) const;
+  // IsExtensionElement (feed/xml/extension.h) for the current event, answered once per
+  // namespace name and scope table.
+  bool IsExtension() const;
   // The xml:base in force (top of the base stack), or nullptr.
   const Url* base() const;
   // Number of open elements.

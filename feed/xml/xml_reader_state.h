@@ -202,6 +202,16 @@ struct XmlPullReader::State {
   size_t capture_start = 0;
   std::string captured;
 
+  // The last answer of the extension test: for namespace `space` with the scope table at
+  // `generation`.
+  struct ExtensionAnswer {
+    bool known = false;
+    std::string space;
+    uint64_t generation = 0;
+    bool extension = false;
+  };
+  ExtensionAnswer extension_answer;
+
   std::optional<Error> failure;
 };
 

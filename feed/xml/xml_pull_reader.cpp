@@ -3,6 +3,7 @@
 #include "feed/xml/xml_pull_reader.h"
 
 #include <exception>
+#include <utility>
 
 #include "feed/xml/extension.h"
 #include "feed/xml/xml_chars.h"
@@ -164,8 +165,14 @@ Result<void> XmlPullReader::State::CloseByEndTag() {
   }
   closing_tag_pos = end_tag_pos;
   event = XmlEvent::kEndTag;
-  local.assign(elements.local());
-  prefix.assign(elements.prefix());
+  if (!end_pending) {
+    // The end tag is spent and names this very element: its names are taken over.
+    std::swap(local, end_local);
+    std::swap(prefix, end_prefix);
+  } else {
+    local.assign(elements.local());
+    prefix.assign(elements.prefix());
+  }
   space.clear();
   text.clear();
   KeepAttributes(0);

@@ -196,8 +196,9 @@ void XmlPullReader::State::Dropped(size_t dropped) {
 
 void XmlPullReader::State::Refill(size_t token_start) {
   // Each read for one token asks for at least half again what it holds, so a token that
-  // spans many pieces of input is read again only a few times.
-  constexpr size_t kLeastRead = size_t{64} << 10;
+  // spans many pieces of input is read again only a few times; a short one is put together
+  // from the front of the next piece, which is then read where it stands.
+  constexpr size_t kLeastRead = size_t{4} << 10;
   const size_t keep_from = capturing ? std::min(token_start, capture_start) : token_start;
   const size_t held = size() - keep_from;
   pos = token_start;

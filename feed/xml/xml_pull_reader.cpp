@@ -166,9 +166,9 @@ Result<void> XmlPullReader::State::CloseByEndTag() {
   closing_tag_pos = end_tag_pos;
   event = XmlEvent::kEndTag;
   if (!end_pending) {
-    // The end tag is spent and names this very element: its names are taken over.
-    std::swap(local, end_local);
-    std::swap(prefix, end_prefix);
+    // The end tag is spent and names this very element.
+    local.assign(end_local);
+    prefix.assign(end_prefix);
   } else {
     local.assign(elements.local());
     prefix.assign(elements.prefix());

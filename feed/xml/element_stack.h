@@ -36,8 +36,6 @@ class ElementStack {
   std::string_view prefix() const;
   std::string_view local() const;
   const ScopeMarks& marks() const;
-  // Marks the innermost element as having pushed an xml:base.
-  void SetPushedBase() { open_.back().marks.pushed_base = true; }
   // Closes the innermost element; the stack must not be empty.
   void Pop();
   // The bytes of the names of the open elements.

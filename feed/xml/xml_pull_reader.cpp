@@ -7,6 +7,7 @@
 
 #include "feed/xml/extension.h"
 #include "feed/xml/xml_chars.h"
+#include "feed/xml/xml_check.h"
 #include "feed/xml/xml_reader_state.h"
 #include "util/strings.h"
 
@@ -43,99 +44,12 @@ const char* XmlEventName(XmlEvent event) {
 
 // ---- Elements and events ----
 
-void XmlPullReader::State::ResolveNames() {
-  // The element's name: the prefixes "xmlns" and "xml" are fixed, otherwise the binding of
-  // the written prefix (the default namespace for none); an unbound prefix stands for itself.
-  if (prefix == "xmlns") {
-    space.assign(prefix);
-  } else if (prefix == "xml") {
-    space.assign(kXmlNamespace);
-  } else if (auto bound = prefix_to_space.Find(prefix)) {
-    space.assign(*bound);
-  } else {
-    space.assign(prefix);
-  }
-  // Attributes: no prefix means no namespace.
-  for (XmlAttribute& attribute : attrs) {
-    if (attribute.space.empty() || attribute.space == "xmlns") continue;
-    if (attribute.space == "xml") {
-      attribute.space.assign(kXmlNamespace);
-    } else if (auto bound = prefix_to_space.Find(attribute.space)) {
-      attribute.space.assign(*bound);
-    }
-  }
-}
-
-bool XmlPullReader::State::PushBase() {
-  for (const XmlAttribute& attribute : attrs) {
-    if (attribute.local != "base" || attribute.space != kXmlNamespace) continue;
-    if (attribute.value.empty()) return false;
-    auto reference = ParseUrl(attribute.value);
-    if (!reference) return false;  // an unparsable base is passed over silently
-    bases.push_back(Base{std::move(*reference), std::nullopt});
-    return true;
-  }
-  return false;
-}
-
-const Url* XmlPullReader::State::ResolvedBase() {
-  if (bases.empty()) return nullptr;
-  // Entries below a resolved one are resolved too: find the highest, then work upwards.
-  size_t next = bases.size();
-  while (next > 0 && !bases[next - 1].resolved) --next;
-  for (; next < bases.size(); ++next) {
-    Base& entry = bases[next];
-    entry.resolved = next == 0 ? entry.reference
-                               : ResolveReference(*bases[next - 1].resolved, entry.reference);
-  }
-  return &*bases.back().resolved;
-}
-
 Result<void> XmlPullReader::State::OpenElement(bool deliver) {
-  ScopeMarks marks;
-  marks.names_mark = prefix_to_space.mark();
-  marks.scope_mark = space_to_prefix.mark();
-  marks.held_before = held_bytes;
-  size_t held = kHeldOverhead + prefix.size() + local.size();
-  // An element that is not delivered is only balanced against its end tag, which compares
-  // written names; its attributes were not kept.
-  if (deliver) {
-    for (const XmlAttribute& attribute : attrs) {
-      if (attribute.space == "xmlns" || (attribute.space.empty() && attribute.local == "xmlns")) {
-        held += 2 * (kHeldOverhead + attribute.local.size() + attribute.value.size());
-      } else if (attribute.local == "base" && attribute.space == "xml") {
-        held += 4 * kHeldOverhead + attribute.value.size();
-      }
-    }
-  }
-  if (held > kMaxHeldBytes - held_bytes) {
-    return Fail("xml: open elements hold more than " + std::to_string(kMaxHeldBytes >> 20) +
-                " MiB of names, namespace declarations and bases");
-  }
-  if (auto pushed = elements.Push(prefix, local, marks); !pushed) return pushed;
-  held_bytes += held;
-  if (deliver) {
-    // Declarations apply to the element's own name and attributes, so they come first.
-    for (const XmlAttribute& attribute : attrs) {
-      if (attribute.space == "xmlns") {
-        prefix_to_space.Push(attribute.local, attribute.value);
-      } else if (attribute.space.empty() && attribute.local == "xmlns") {
-        prefix_to_space.Push("", attribute.value);
-      }
-    }
-    ResolveNames();
-    for (const XmlAttribute& attribute : attrs) {
-      if (attribute.space == "xmlns") {
-        space_to_prefix.Push(TrimUnicodeSpace(attribute.value),
-                             LowerAscii(TrimUnicodeSpace(attribute.local)));
-      } else if (attribute.local == "xmlns") {
-        space_to_prefix.Push(TrimUnicodeSpace(attribute.value), "");
-      }
-    }
-    if (PushBase()) {
-      // The base is known only now; the mark already stands on the stack.
-      elements.SetPushedBase();
-    }
+  auto marks = scopes.Open(prefix, local, &attrs, deliver, &space);
+  if (!marks) return std::unexpected(marks.error());
+  if (auto pushed = elements.Push(prefix, local, *marks); !pushed) {
+    scopes.Close(*marks);
+    return pushed;
   }
   if (self_closing) {
     end_pending = true;
@@ -176,16 +90,27 @@ Result<void> XmlPullReader::State::CloseByEndTag() {
   space.clear();
   text.clear();
   KeepAttributes(0);
-  const ScopeMarks marks = elements.marks();
-  prefix_to_space.PopTo(marks.names_mark);
-  space_to_prefix.PopTo(marks.scope_mark);
-  if (marks.pushed_base) bases.pop_back();
-  held_bytes = marks.held_before;
+  scopes.Close(elements.marks());
   elements.Pop();
   return {};
 }
 
+void XmlPullReader::State::CheckInvariants() const {
+  XML_CHECK(data.data() == input.data().data() && data.size() == input.data().size());
+  XML_CHECK(pos <= data.size());
+  XML_CHECK(!need_more && resume == kNoResume);
+  XML_CHECK(!passed_run.active || pos < data.size());
+  XML_CHECK(passed_run.active || passed_run.invalid.empty());
+  XML_CHECK(encoding_switches <= kMaxEncodingSwitches);
+  XML_CHECK(line_scan_pos <= data.size());
+  XML_CHECK(attrs.size() <= kMaxAttributes);
+  XML_CHECK(!capturing || capture_start <= pos);
+  XML_CHECK(!end_pending || elements.depth() > 0 || event == XmlEvent::kEndTag);
+  XML_CHECK(event != XmlEvent::kStartTag || end_tag_pos <= pos || !end_pending);
+}
+
 Result<void> XmlPullReader::State::Step(bool deliver) {
+  CheckInvariants();
   if (end_pending) return CloseByEndTag();
   Result<Raw> raw = Raw::kEnd;
   for (;;) {
@@ -385,7 +310,7 @@ Result<std::string> XmlPullReader::ReadElementWhole() {
 bool XmlPullReader::IsExtension() const {
   State& s = *state_;
   State::ExtensionAnswer& answer = s.extension_answer;
-  const uint64_t generation = s.space_to_prefix.generation();
+  const uint64_t generation = s.scopes.scope_generation();
   if (!answer.known || answer.generation != generation || answer.space != s.space) {
     answer.extension = IsExtensionNamespace(*this, s.space);
     answer.space.assign(s.space);
@@ -404,10 +329,10 @@ std::vector<XmlAttribute>& XmlPullReader::mutable_attributes() { return state_->
 const std::string& XmlPullReader::text() const { return state_->text; }
 
 std::optional<std::string_view> XmlPullReader::ScopePrefixFor(std::string_view space) const {
-  return state_->space_to_prefix.Find(space);
+  return state_->scopes.ScopePrefixFor(space);
 }
 
-const Url* XmlPullReader::base() const { return state_->ResolvedBase(); }
+const Url* XmlPullReader::base() const { return state_->scopes.ResolvedBase(); }
 
 int XmlPullReader::depth() const { return static_cast<int>(state_->elements.depth()); }
 int64_t XmlPullReader::line() const { return state_->LineAt(state_->pos); }

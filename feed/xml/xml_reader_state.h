@@ -1,12 +1,13 @@
-// The inside of XmlPullReader, shared by its tokenizer (xml_tokenizer.cpp) and its
-// element and event handling (xml_pull_reader.cpp). Not for use outside feed/xml.
+// The inside of XmlPullReader. Not for use outside feed/xml.
 //
-// Three layers work on one state:
-// - the tokenizer reads one raw token from the input buffer (names as written);
-// - the element layer resolves namespaces, keeps the stack of open elements and balances
-//   end tags against it;
-// - the event layer delivers events, keeping the namespace scope table and the base stack
-//   for the elements it delivers (not for those inside an element read whole).
+// Three parts, each with its own state:
+// - the tokenizer (the fields below, xml_tokenizer.cpp) reads one raw token at a time from
+//   the input it holds (XmlInput), names as written;
+// - the element stack (ElementStack, element_stack.h) keeps the open elements and the end
+//   tags are balanced against it (xml_pull_reader.cpp);
+// - the event scopes (EventScopes, event_scopes.h) resolve namespaces and keep the scope
+//   table and the base stack for the elements that are delivered (not for those inside an
+//   element read whole or skipped).
 #ifndef REPOWATCH_FEED_XML_XML_READER_STATE_H_
 #define REPOWATCH_FEED_XML_XML_READER_STATE_H_
 
@@ -18,14 +19,13 @@
 
 #include "feed/url/url.h"
 #include "feed/xml/element_stack.h"
+#include "feed/xml/event_scopes.h"
 #include "feed/xml/scoped_names.h"
 #include "feed/xml/xml_input.h"
 #include "feed/xml/xml_pull_reader.h"
 #include "util/error.h"
 
 namespace repowatch {
-
-inline constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
 
 // The most declarations in one document that may switch the decoder; each one decodes the
 // rest of the document again, so more would make reading quadratic.
@@ -36,10 +36,6 @@ inline constexpr int kMaxEncodingSwitches = 8;
 inline constexpr size_t kMaxAttributes = 10000;
 // The longest name of an element, attribute or instruction target, in bytes.
 inline constexpr size_t kMaxNameLength = 65536;
-// The most bytes the open elements may hold in names, namespace declarations and xml:base
-// references, each counted with kHeldOverhead bytes more for its bookkeeping.
-inline constexpr size_t kMaxHeldBytes = size_t{16} << 20;
-inline constexpr size_t kHeldOverhead = 32;
 
 // The raw tokens of the tokenizer; kEnd: no byte left.
 enum class Raw { kStartTag, kEndTag, kText, kComment, kProcessingInstruction, kDirective, kEnd };
@@ -141,66 +137,58 @@ struct XmlPullReader::State {
   Result<void> PassOverElement();
   Result<void> OpenElement(bool deliver);
   Result<void> CloseByEndTag();
-  void ResolveNames();
-  bool PushBase();
 
+  // Checks the invariants written beside the fields; between events (debug and sanitizer
+  // builds only).
+  void CheckInvariants() const;
+
+  // ---- The tokenizer ----
   // Input: the decoded document from the token being read on; `data` views input.data().
   XmlInput input;
   std::string_view data;
-  size_t pos = 0;
+  size_t pos = 0;             // <= data.size()
   bool need_more = false;     // the token being read ran into the end of what is held
   size_t resume = kNoResume;  // with need_more: where to go on reading instead of the token
   static constexpr size_t kNoResume = static_cast<size_t>(-1);
   // A run of text or character data being passed over in pieces (see PassPiece).
   struct PassedRun {
-    bool active = false;   // data[pos] continues the run
+    bool active = false;   // data[pos] continues the run; data[pos] exists
     bool cdata = false;    // the run is a character data section
     std::string invalid;   // the first character error met in it, "" for none
   };
   PassedRun passed_run;
   int64_t offset_before = 0;  // bytes counted before the current buffer
   int64_t lines_before = 0;   // LFs counted before the current buffer
-  int encoding_switches = 0;  // declarations so far that switched the decoder
+  int encoding_switches = 0;  // declarations so far that switched the decoder, <= 8
   size_t line_scan_pos = 0;   // LFs in data[0, line_scan_pos) are line_scan_count
   int64_t line_scan_count = 0;
   const std::optional<std::string>& stream_error() const { return input.stream_error(); }
 
-  // The current event.
+  // The current event, and the raw token it was made of: for a start tag, prefix and local
+  // as written and attrs (at most kMaxAttributes, their `space` the written prefix until
+  // the element is opened); for an end tag, end_prefix and end_local.
   XmlEvent event = XmlEvent::kStartDocument;
   std::string local, space, prefix, text;
   std::vector<XmlAttribute> attrs;
   std::vector<XmlAttribute> spare_attrs;  // storage of attributes no longer in use
   bool self_closing = false;
 
-  ElementStack elements;
-  // What the open elements hold (see kMaxHeldBytes); at most kMaxHeldBytes.
-  size_t held_bytes = 0;
-  ScopedNames prefix_to_space;  // written prefix -> namespace name, for resolving names
-  ScopedNames space_to_prefix;  // the namespace scope table of delivered elements
-  // The base stack: each entry holds the xml:base reference as written and, once base() has
-  // asked for it, the base it resolves to against the entry below. Resolving only on demand
-  // keeps a deep chain of relative bases inside elements nobody asks about as cheap as its
-  // text; resolving every entry as it is pushed would store bases that grow with the depth.
-  struct Base {
-    Url reference;
-    std::optional<Url> resolved;
-  };
-  std::vector<Base> bases;
-  // The resolved top of the base stack, resolving the entries that are not yet.
-  const Url* ResolvedBase();
-
-  // An end tag still to be applied: a written one that closed an element of another name
-  // and is tried again outward, or the end of a start tag closed by "/>".
-  bool end_pending = false;
-  std::string end_prefix, end_local;
-  size_t end_tag_pos = 0;      // its "<"
-  size_t closing_tag_pos = 0;  // the "<" of the end tag behind the last end-tag event
-
-  // Reading an element whole: its inner markup starts at capture_start; text from before
-  // an encoding switch is kept in `captured`.
+  // Reading an element whole: its inner markup starts at capture_start (<= pos) and stays
+  // held while capturing; text from before an encoding switch is kept in `captured`.
   bool capturing = false;
   size_t capture_start = 0;
   std::string captured;
+
+  // ---- Elements and scopes ----
+  ElementStack elements;
+  EventScopes scopes;
+
+  // An end tag still to be applied: a written one that closed an element of another name
+  // and is tried again outward, or the end of a start tag closed by "/>".
+  bool end_pending = false;    // only while an element is open to close
+  std::string end_prefix, end_local;
+  size_t end_tag_pos = 0;      // its "<", <= pos
+  size_t closing_tag_pos = 0;  // the "<" of the end tag behind the last end-tag event
 
   // The last answer of the extension test: for namespace `space` with the scope table at
   // `generation`.

@@ -17,7 +17,7 @@ namespace repowatch {
 struct ScopeMarks {
   uint32_t names_mark = 0;  // the prefix bindings before the element
   uint32_t scope_mark = 0;  // the scope table before the element
-  size_t held_before = 0;   // the scope bytes held before the element
+  uint32_t held_before = 0; // the scope bytes held before the element (at most 16 MiB)
   bool pushed_base = false;
 };
 

@@ -11,7 +11,7 @@ Result<ScopeMarks> EventScopes::Open(std::string_view prefix, std::string_view l
   ScopeMarks marks;
   marks.names_mark = prefix_to_space_.mark();
   marks.scope_mark = space_to_prefix_.mark();
-  marks.held_before = held_bytes_;
+  marks.held_before = static_cast<uint32_t>(held_bytes_);
   size_t held = kHeldOverhead + prefix.size() + local.size();
   // An element that is not delivered is only balanced against its end tag, which compares
   // written names; its attributes were not kept.

@@ -23,7 +23,7 @@ inline constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/na
 
 // The most bytes the open elements may hold in names, namespace declarations and xml:base
 // references, each counted with kHeldOverhead bytes more for its bookkeeping.
-inline constexpr size_t kMaxHeldBytes = size_t{16} << 20;
+inline constexpr size_t kMaxHeldBytes = size_t{16} << 20;  // fits ScopeMarks::held_before
 inline constexpr size_t kHeldOverhead = 32;
 
 class EventScopes {

@@ -19,6 +19,8 @@ enum : unsigned char {
   kNameByte = 1,      // continues a name
   kUnquotedByte = 2,  // may stand in an unquoted attribute value
   kSpaceByte = 4,     // white space between the parts of a tag
+  kPlainByte = 8,     // stands for itself in any run and breaks no rule: printable ASCII
+                      // other than "&" and "]", tab and LF
 };
 
 struct ByteTable {
@@ -31,6 +33,9 @@ struct ByteTable {
       if (IsXmlNameByte(static_cast<unsigned char>(c))) f |= kNameByte;
       if (letter || digit || c == '_' || c == ':' || c == '-') f |= kUnquotedByte;
       if (c == ' ' || c == '\t' || c == '\n' || c == '\r') f |= kSpaceByte;
+      if ((c >= 0x20 && c < 0x7F && c != '&' && c != ']') || c == '\t' || c == '\n') {
+        f |= kPlainByte;
+      }
       flags[c] = f;
     }
   }
@@ -458,6 +463,17 @@ bool XmlPullReader::State::CheckRun(size_t begin, size_t end, bool references) c
 
 Result<void> XmlPullReader::State::TakeRun(size_t begin, size_t end, Run kind, size_t after,
                                            std::string* out) {
+  // A short run of plain bytes (the white space between tags, mostly) is its own text.
+  constexpr size_t kShortRun = 32;
+  if (end - begin <= kShortRun) {
+    size_t i = begin;
+    while (i < end && Has(byte(i), kPlainByte)) ++i;
+    if (i == end) {
+      if (out != nullptr) out->assign(data.substr(begin, end - begin));
+      pos = after;
+      return {};
+    }
+  }
   if (kind == Run::kText) {
     for (size_t p = begin; p < end; ++p) {
       const void* bracket = std::memchr(data.data() + p, ']', end - p);

@@ -434,8 +434,28 @@ bool XmlPullReader::State::CheckRun(size_t begin, size_t end, bool references) c
         continue;
       }
       if constexpr (std::endian::native == std::endian::little) {
-        i += mask0 != 0 ? static_cast<size_t>(std::countr_zero(mask0)) / 8
-                        : kWordBytes + static_cast<size_t>(std::countr_zero(mask1)) / 8;
+        // Marked bytes that are fine as they stand (line ends and tabs, and bytes marked
+        // only by the masks' carries) are passed here; the first other one is looked at
+        // below.
+        size_t stop = end;
+        for (size_t half = 0; half < 2 && stop == end; ++half) {
+          Word mask = half == 0 ? mask0 : mask1;
+          while (mask != 0) {
+            const size_t at = i + half * kWordBytes + static_cast<size_t>(std::countr_zero(mask)) / 8;
+            const unsigned char c = byte(at);
+            if (c == '\n' || c == '\t' || c == '\r' || (c >= 0x20 && c < 0x80 && c != '#')) {
+              mask &= mask - 1;
+              continue;
+            }
+            stop = at;
+            break;
+          }
+        }
+        if (stop == end) {
+          i += 2 * kWordBytes;
+          continue;
+        }
+        i = stop;
       }
     }
     const unsigned char c = byte(i);

@@ -191,10 +191,11 @@ TEST(XmlChunkedRead, LongTokensReadAlikeInPieces) {
   }
 }
 
-// Long texts and character data inside a skipped element are let go of piece by piece;
-// whatever they hold and wherever they break, the skip ends as it does when the whole run
-// is held: the first "]]>" wins over a bad character met before it, the character error is
-// reported at the end of the run, and a reference cut off by the end of input fails there.
+// Long texts, character data and comments inside a skipped element are let go of piece by
+// piece; whatever they hold and wherever they break, the skip ends as it does when the whole
+// run is held: the first "]]>" wins over a bad character met before it, the character error
+// is reported at the end of the run, a reference cut off by the end of input fails there,
+// and a "--" inside a comment fails where it stands.
 TEST(XmlChunkedRead, LongSkippedRunsFailAsWhole) {
   const std::string filler(150000, 'x');
   const std::vector<std::string> damages = {
@@ -208,7 +209,8 @@ TEST(XmlChunkedRead, LongSkippedRunsFailAsWhole) {
       run.insert(at, damage);
       for (const std::string& document :
            {"<r><e>" + run + "</e></r>", "<r><e><![CDATA[" + run + "]]></e></r>",
-            "<r><e>" + run, "<r><e><![CDATA[" + run}) {
+            "<r><e><!--" + run + "--></e></r>", "<r><e>" + run, "<r><e><![CDATA[" + run,
+            "<r><e><!--" + run}) {
         const std::string whole = Walk(document, std::nullopt, kOnePiece, Path::kSkip, 2);
         for (size_t piece : {size_t{1}, size_t{4096}, size_t{64} << 10}) {
           ASSERT_EQ(Walk(document, std::nullopt, piece, Path::kSkip, 2), whole)

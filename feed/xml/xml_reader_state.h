@@ -58,6 +58,9 @@ struct XmlPullReader::State {
   Result<Raw> ReadBang(bool keep);
   Result<Raw> ReadCdata(bool keep);
   Result<Raw> ReadDirective(char first);
+  // The rest of a comment from its content at `pos`; in an element that is skipped, a long
+  // one is let go of piece by piece.
+  Result<Raw> ReadComment(bool keep);
   // Reads a quoted value up to `quote` into *out, or only checks it when `out` is null.
   Result<void> ReadQuotedValue(char quote, std::string* out);
   // Reads a name at `pos`: true with *name set, false when no name starts there.
@@ -152,9 +155,10 @@ struct XmlPullReader::State {
   static constexpr size_t kNoResume = static_cast<size_t>(-1);
   // A run of text or character data being passed over in pieces (see PassPiece).
   struct PassedRun {
+    enum Kind { kText, kCdata, kComment };
     bool active = false;   // data[pos] continues the run; data[pos] exists
-    bool cdata = false;    // the run is a character data section
-    std::string invalid;   // the first character error met in it, "" for none
+    Kind kind = kText;     // what the run is: text, a character data section, a comment
+    std::string invalid;   // the first character error met in it, "" for none (no comment)
   };
   PassedRun passed_run;
   int64_t offset_before = 0;  // bytes counted before the current buffer

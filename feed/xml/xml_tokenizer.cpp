@@ -236,7 +236,13 @@ void XmlPullReader::State::KeepAttributes(size_t count) {
 }
 
 Result<Raw> XmlPullReader::State::ReadRaw(bool keep) {
-  if (passed_run.active) return passed_run.cdata ? ReadCdata(keep) : ReadText(keep);
+  if (passed_run.active) {
+    switch (passed_run.kind) {
+      case PassedRun::kText: return ReadText(keep);
+      case PassedRun::kCdata: return ReadCdata(keep);
+      case PassedRun::kComment: return ReadComment(keep);
+    }
+  }
   if (pos >= size()) {
     if (CutOff()) return std::unexpected(Error{});
     return Raw::kEnd;
@@ -566,7 +572,7 @@ Result<bool> XmlPullReader::State::PassPiece(size_t begin, bool cdata) {
     ValidateXmlText(decoded, &passed_run.invalid);
   }
   passed_run.active = true;
-  passed_run.cdata = cdata;
+  passed_run.kind = cdata ? PassedRun::kCdata : PassedRun::kText;
   pos = end;
   return true;
 }
@@ -792,15 +798,7 @@ Result<Raw> XmlPullReader::State::ReadBang(bool keep) {
     if (data[pos++] != '-') {
       return std::unexpected(Syntax(pos, "invalid sequence <!- not part of <!--"));
     }
-    const size_t end = data.find("--", pos);
-    if (end == std::string_view::npos || end + 2 >= size()) return std::unexpected(PastEnd());
-    if (data[end + 2] != '>') {
-      pos = end + 3;
-      return std::unexpected(Syntax(pos, "invalid sequence \"--\" not allowed in comments"));
-    }
-    if (keep) text.assign(data.substr(pos, end - pos));
-    pos = end + 3;
-    return Raw::kComment;
+    return ReadComment(keep);
   }
   if (first == '[') {
     static constexpr char kCdata[] = "CDATA[";
@@ -811,6 +809,35 @@ Result<Raw> XmlPullReader::State::ReadBang(bool keep) {
     return ReadCdata(keep);
   }
   return ReadDirective(first);
+}
+
+Result<Raw> XmlPullReader::State::ReadComment(bool keep) {
+  const size_t start = pos;
+  const size_t end = data.find("--", pos);
+  if (end == std::string_view::npos || end + 2 >= size()) {
+    if (!keep && CutOff()) {
+      // A comment that is only checked is let go of piece by piece. The last byte stays
+      // held (and a "--" found at the very end), so no "--" spans a cut.
+      const size_t cut = std::min(end == std::string_view::npos ? size() : end, size() - 1);
+      if (cut > start) {
+        passed_run.active = true;
+        passed_run.kind = PassedRun::kComment;
+        pos = cut;
+        resume = cut;
+      }
+      return std::unexpected(Error{});
+    }
+    passed_run = PassedRun{};
+    return std::unexpected(PastEnd());
+  }
+  passed_run = PassedRun{};
+  if (data[end + 2] != '>') {
+    pos = end + 3;
+    return std::unexpected(Syntax(pos, "invalid sequence \"--\" not allowed in comments"));
+  }
+  if (keep) text.assign(data.substr(pos, end - pos));
+  pos = end + 3;
+  return Raw::kComment;
 }
 
 Result<Raw> XmlPullReader::State::ReadDirective(char first) {

@@ -68,10 +68,12 @@ bool IsWritableKind(mode_t mode) { return S_ISREG(mode) || S_ISCHR(mode); }
 Result<ReportFile> openReportFile(std::string_view directory, std::string_view name) {
   std::string path = ReportFilePath(directory, name);
   // Opened without waiting (a FIFO or a device would otherwise hold the open), then checked
-  // for what it is before anything is written to it.
+  // for what it is before anything is written to it. A terminal named as the report never
+  // becomes the run's controlling terminal.
   int fd;
   do {
-    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
+    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOCTTY,
+                0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     const int open_errno = errno;

@@ -1,6 +1,7 @@
 #include "feed/date/date_form.h"
 
 #include "feed/date/civil.h"
+#include "util/ascii.h"
 #include "util/strings.h"
 
 namespace repowatch {
@@ -52,10 +53,6 @@ struct TokenName {
   DateForm::Kind kind;
 };
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
-bool IsLetter(char c) { return IsUpper(c) || (c >= 'a' && c <= 'z'); }
-
 // Reads a number field at *pos: `min_digits` to `max_digits` digits, as many as there are,
 // whose value must lie in [min, max]. On success moves *pos past the digits and sets *value;
 // on failure leaves both alone. The one reader of every digit field of a form.
@@ -64,7 +61,7 @@ bool ReadNumber(std::string_view text, size_t* pos, int min_digits, int max_digi
   size_t at = *pos;
   int digits = 0;
   int result = 0;
-  while (digits < max_digits && at < text.size() && IsDigit(text[at])) {
+  while (digits < max_digits && at < text.size() && IsAsciiDigit(text[at])) {
     result = result * 10 + (text[at] - '0');
     ++at;
     ++digits;
@@ -98,7 +95,7 @@ bool ReadName(std::string_view text, size_t* pos, const std::string_view* names,
 
 // Whether text[pos] is a point or comma followed by a digit: the start of a fraction.
 bool AtFraction(std::string_view text, size_t pos) {
-  return pos + 1 < text.size() && (text[pos] == '.' || text[pos] == ',') && IsDigit(text[pos + 1]);
+  return pos + 1 < text.size() && (text[pos] == '.' || text[pos] == ',') && IsAsciiDigit(text[pos + 1]);
 }
 
 // Reads a point or comma and the digits after it; the first nine digits give *nanos.
@@ -109,7 +106,7 @@ bool ReadFraction(std::string_view text, size_t* pos, int32_t* nanos) {
   int32_t value = 0;
   int digits = 0;
   // All digits are consumed; `digits` counts those in `value`, at most nine.
-  while (at < text.size() && IsDigit(text[at])) {
+  while (at < text.size() && IsAsciiDigit(text[at])) {
     if (digits < 9) {
       value = value * 10 + (text[at] - '0');
       ++digits;
@@ -185,7 +182,7 @@ size_t SignedHoursLength(std::string_view text) {
   size_t end = 1;
   int value = 0;
   // text[1, end) are digits; `value` is their number, or some number above 23 once it is.
-  while (end < text.size() && IsDigit(text[end])) {
+  while (end < text.size() && IsAsciiDigit(text[end])) {
     if (value <= 23) value = value * 10 + (text[end] - '0');
     ++end;
   }
@@ -232,7 +229,7 @@ size_t ZoneAbbreviationLength(std::string_view text) {
   if (text.starts_with("GMT")) return 3 + SignedHoursLength(text.substr(3));
   if (text[0] == '+' || text[0] == '-') return SignedHoursLength(text);
   size_t upper = 0;
-  while (upper < text.size() && upper < 6 && IsUpper(text[upper])) ++upper;
+  while (upper < text.size() && upper < 6 && IsAsciiUpper(text[upper])) ++upper;
   switch (upper) {
     case 3:
       return 3;
@@ -355,9 +352,9 @@ bool DateForm::MayStartWith(std::string_view text) const {
     case Start::kAny:
       return true;
     case Start::kDigit:
-      return IsDigit(text[0]);
+      return IsAsciiDigit(text[0]);
     case Start::kLetter:
-      return IsLetter(text[0]);
+      return IsAsciiAlpha(text[0]);
     case Start::kLiteral:
       return text[0] == tokens_[0].literal;
   }

@@ -11,8 +11,10 @@ Result<std::vector<FeedEntry>> ReadFeed(const LoadedDocument& document) {
       return ReadAtomEntries(document);
     case FeedKind::kRSS:
       return ReadRssFeed(document);
-    case FeedKind::kJSON:
-      return ReadJsonFeed(document);
+    case FeedKind::kJSON: {
+      MemoryDocumentStream stream(document);
+      return ReadJsonFeed(stream, kAllEntries);
+    }
     case FeedKind::kUnknown:
       break;
   }

@@ -191,31 +191,42 @@ TEST(XmlChunkedRead, LongTokensReadAlikeInPieces) {
   }
 }
 
-// Long texts, character data and comments inside a skipped element are let go of piece by
-// piece; whatever they hold and wherever they break, the skip ends as it does when the whole
-// run is held: the first "]]>" wins over a bad character met before it, the character error
+// Long texts, character data and comments are taken piece by piece (let go of inside a
+// skipped element, decoded onto the text otherwise); whatever they hold and wherever they
+// break, the read ends as it does when the whole run is held: the first "]]>" wins over a bad character met before it, the character error
 // is reported at the end of the run, a reference cut off by the end of input fails there,
 // and a "--" inside a comment fails where it stands.
 TEST(XmlChunkedRead, LongSkippedRunsFailAsWhole) {
-  const std::string filler(150000, 'x');
-  const std::vector<std::string> damages = {
-      "",          std::string(1, '\x01'), "\xFF",  "\xE4\xB8", "&#0;", "&#x41;", "&#12",
-      "]]>",       std::string("\x01") + filler + "]]>", "\xC3\xA9", "&amp;", "]",  "]]",
-      "\r\n",      "&",                    "-",     "--",
-  };
-  for (const std::string& damage : damages) {
-    for (size_t at : {size_t{0}, size_t{70000}, filler.size()}) {
-      std::string run = filler;
-      run.insert(at, damage);
-      for (const std::string& document :
-           {"<r><e>" + run + "</e></r>", "<r><e><![CDATA[" + run + "]]></e></r>",
-            "<r><e><!--" + run + "--></e></r>", "<r><e>" + run, "<r><e><![CDATA[" + run,
-            "<r><e><!--" + run}) {
-        const std::string whole = Walk(document, std::nullopt, kOnePiece, Path::kSkip, 2);
-        for (size_t piece : {size_t{1}, size_t{4096}, size_t{64} << 10}) {
-          ASSERT_EQ(Walk(document, std::nullopt, piece, Path::kSkip, 2), whole)
-              << "damage " << damage.substr(0, 8) << " at " << at << " in pieces of " << piece
-              << " of " << document.substr(0, 20);
+  // Fillers whose every place is next to a line end, a reference or a multi-byte character,
+  // so that the cuts fall beside each of them.
+  std::string line_ends, references, characters;
+  while (line_ends.size() < 150000) line_ends += "a\r\n\r";
+  while (references.size() < 150000) references += "&amp;&#233;&#x1F600;&lt";
+  while (characters.size() < 150000) characters += "\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80]";
+  for (const std::string& filler :
+       {std::string(150000, 'x'), line_ends, references, characters}) {
+    const std::vector<std::string> damages = {
+        "",          std::string(1, '\x01'), "\xFF",  "\xE4\xB8", "&#0;", "&#x41;", "&#12",
+        "]]>",       std::string("\x01") + filler + "]]>", "\xC3\xA9", "&amp;", "]",  "]]",
+        "\r\n",      "&",                    "-",     "--",
+    };
+    for (const std::string& damage : damages) {
+      for (size_t at : {size_t{0}, size_t{70000}, filler.size()}) {
+        std::string run = filler;
+        run.insert(at, damage);
+        for (const std::string& document :
+             {"<r><e>" + run + "</e></r>", "<r><e><![CDATA[" + run + "]]></e></r>",
+              "<r><e><!--" + run + "--></e></r>", "<r><e>" + run, "<r><e><![CDATA[" + run,
+              "<r><e><!--" + run}) {
+          for (Path path : {Path::kSkip, Path::kEvents}) {
+            const std::string whole = Walk(document, std::nullopt, kOnePiece, path, 2);
+            for (size_t piece : {size_t{7}, size_t{4096}, size_t{64} << 10}) {
+              ASSERT_EQ(Walk(document, std::nullopt, piece, path, 2), whole)
+                  << "damage " << damage.substr(0, 8) << " at " << at << " in pieces of "
+                  << piece << " of " << document.substr(0, 20) << " path "
+                  << static_cast<int>(path);
+            }
+          }
         }
       }
     }

@@ -58,8 +58,7 @@ struct XmlPullReader::State {
   Result<Raw> ReadBang(bool keep);
   Result<Raw> ReadCdata(bool keep);
   Result<Raw> ReadDirective(char first);
-  // The rest of a comment from its content at `pos`; in an element that is skipped, a long
-  // one is let go of piece by piece.
+  // The rest of a comment from its content at `pos`; a long one is taken piece by piece.
   Result<Raw> ReadComment(bool keep);
   // Reads a quoted value up to `quote` into *out, or only checks it when `out` is null.
   Result<void> ReadQuotedValue(char quote, std::string* out);
@@ -96,18 +95,19 @@ struct XmlPullReader::State {
   // with). Returns the bytes written and sets *next to where the text continues, or returns
   // -1 when the input ends inside the reference.
   int DecodeReference(size_t amp, char* out, size_t* next) const;
-  // Passing over a text or character data section that runs past what is held, in an
-  // element skipped: the part from `begin` up to a place where the run may be cut is
-  // checked and let go (its "]]>" errors given at once, its first character error kept
-  // for the end of the run). Returns false when no such place lies past `begin`.
-  Result<bool> PassPiece(size_t begin, bool cdata);
+  // Taking a text or character data section that runs past what is held piece by piece:
+  // the part from `begin` up to a place where the run may be cut is checked and let go (its
+  // "]]>" errors given at once, its first character error kept for the end of the run);
+  // when `keep`, its decoded text is added to `text` first. Returns false when no such
+  // place lies past `begin`.
+  Result<bool> PassPiece(size_t begin, bool cdata, bool keep);
   // The place where a run from `begin` held up to the end of the buffer may be cut: not
-  // inside a reference or a UTF-8 sequence, and after neither "]" nor the last "-"; 0 for
-  // none.
-  size_t PieceEnd(size_t begin, bool cdata) const;
-  // The last part of a run passed in pieces, data[begin, end), checked as TakeRun checks a
-  // whole run (`after` as there).
-  Result<void> EndPassedRun(size_t begin, size_t end, Run kind, size_t after);
+  // inside a reference or a UTF-8 sequence, not after "]" and, when `keep`, not after CR;
+  // 0 for none.
+  size_t PieceEnd(size_t begin, bool cdata, bool keep) const;
+  // The last part of a run taken in pieces, data[begin, end), checked as TakeRun checks a
+  // whole run (`after` as there), its text added to `text` when `keep`.
+  Result<void> EndPassedRun(size_t begin, size_t end, Run kind, size_t after, bool keep);
   Result<void> ExamineDeclaration(std::string_view content);
   void SwitchInput(const Encoding* encoding);
   void SkipSpace();
@@ -153,7 +153,7 @@ struct XmlPullReader::State {
   bool need_more = false;     // the token being read ran into the end of what is held
   size_t resume = kNoResume;  // with need_more: where to go on reading instead of the token
   static constexpr size_t kNoResume = static_cast<size_t>(-1);
-  // A run of text or character data being passed over in pieces (see PassPiece).
+  // A run of text, character data or a comment being taken in pieces (see PassPiece).
   struct PassedRun {
     enum Kind { kText, kCdata, kComment };
     bool active = false;   // data[pos] continues the run; data[pos] exists

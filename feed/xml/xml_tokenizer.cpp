@@ -531,12 +531,16 @@ Result<void> XmlPullReader::State::TakeRun(size_t begin, size_t end, Run kind, s
   return {};
 }
 
-size_t XmlPullReader::State::PieceEnd(size_t begin, bool cdata) const {
+size_t XmlPullReader::State::PieceEnd(size_t begin, bool cdata, bool keep) const {
   // The last byte stays held: a continuation of the run is never empty.
   size_t end = size() - 1;
   for (int tries = 0; tries < 64; ++tries) {
-    // Neither inside a UTF-8 sequence nor after a "]" that may start "]]>".
-    while (end > begin && ((byte(end) & 0xC0) == 0x80 || data[end - 1] == ']')) --end;
+    // Neither inside a UTF-8 sequence nor after a "]" that may start "]]>"; for a text that
+    // is kept, not between the CR and LF of a line end either.
+    while (end > begin && ((byte(end) & 0xC0) == 0x80 || data[end - 1] == ']' ||
+                           (keep && data[end - 1] == '\r'))) {
+      --end;
+    }
     if (end <= begin) return 0;
     if (cdata) return end;
     // Nor inside a reference: the last "&" before the cut must end before it.
@@ -551,8 +555,8 @@ size_t XmlPullReader::State::PieceEnd(size_t begin, bool cdata) const {
   return 0;
 }
 
-Result<bool> XmlPullReader::State::PassPiece(size_t begin, bool cdata) {
-  const size_t end = PieceEnd(begin, cdata);
+Result<bool> XmlPullReader::State::PassPiece(size_t begin, bool cdata, bool keep) {
+  const size_t end = PieceEnd(begin, cdata, keep);
   if (end == 0) return false;
   if (!cdata) {
     for (size_t p = begin; p < end; ++p) {
@@ -565,7 +569,15 @@ Result<bool> XmlPullReader::State::PassPiece(size_t begin, bool cdata) {
       }
     }
   }
-  if (passed_run.invalid.empty() && !CheckRun(begin, end, !cdata)) {
+  if (keep) {
+    // The piece is decoded onto the text; only the piece itself stays in the buffer.
+    std::string decoded;
+    auto decoded_run = DecodeRun(begin, end, !cdata, &decoded);
+    if (!decoded_run) return std::unexpected(decoded_run.error());
+    if (passed_run.invalid.empty()) ValidateXmlText(decoded, &passed_run.invalid);
+    if (!passed_run.active) text.clear();
+    text.append(decoded);
+  } else if (passed_run.invalid.empty() && !CheckRun(begin, end, !cdata)) {
     std::string decoded;
     auto decoded_run = DecodeRun(begin, end, !cdata, &decoded);
     if (!decoded_run) return std::unexpected(decoded_run.error());
@@ -578,9 +590,15 @@ Result<bool> XmlPullReader::State::PassPiece(size_t begin, bool cdata) {
 }
 
 Result<void> XmlPullReader::State::EndPassedRun(size_t begin, size_t end, Run kind,
-                                                size_t after) {
+                                                size_t after, bool keep) {
   passed_run.active = false;
-  if (passed_run.invalid.empty()) return TakeRun(begin, end, kind, after, nullptr);
+  if (passed_run.invalid.empty()) {
+    if (!keep) return TakeRun(begin, end, kind, after, nullptr);
+    std::string rest;
+    auto taken = TakeRun(begin, end, kind, after, &rest);
+    if (taken) text.append(rest);
+    return taken;
+  }
   std::string invalid = std::move(passed_run.invalid);
   passed_run.invalid.clear();
   // The rules that come before the character check still apply to the rest of the run.
@@ -608,17 +626,16 @@ Result<Raw> XmlPullReader::State::ReadText(bool keep) {
   const size_t start = pos;
   const void* lt = std::memchr(data.data() + pos, '<', size() - pos);
   if (lt == nullptr && CutOff()) {
-    // Text that is only checked is let go of piece by piece.
-    if (!keep) {
-      auto passed = PassPiece(start, false);
-      if (!passed) return std::unexpected(passed.error());
-      if (*passed) resume = pos;
-    }
+    // A long text is taken piece by piece: decoded onto the text when it is kept, checked
+    // and let go when it is not.
+    auto passed = PassPiece(start, false, keep);
+    if (!passed) return std::unexpected(passed.error());
+    if (*passed) resume = pos;
     return std::unexpected(Error{});
   }
   const size_t end =
       lt == nullptr ? size() : static_cast<size_t>(static_cast<const char*>(lt) - data.data());
-  auto taken = passed_run.active ? EndPassedRun(start, end, Run::kText, end)
+  auto taken = passed_run.active ? EndPassedRun(start, end, Run::kText, end, keep)
                                  : TakeRun(start, end, Run::kText, end, keep ? &text : nullptr);
   if (!taken) return std::unexpected(taken.error());
   return Raw::kText;
@@ -629,11 +646,9 @@ Result<Raw> XmlPullReader::State::ReadCdata(bool keep) {
   const size_t end = data.find("]]>", pos);
   if (end == std::string_view::npos) {
     if (CutOff()) {
-      if (!keep) {
-        auto passed = PassPiece(start, true);
-        if (!passed) return std::unexpected(passed.error());
-        if (*passed) resume = pos;
-      }
+      auto passed = PassPiece(start, true, keep);
+      if (!passed) return std::unexpected(passed.error());
+      if (*passed) resume = pos;
       return std::unexpected(Error{});
     }
     passed_run = PassedRun{};
@@ -642,7 +657,7 @@ Result<Raw> XmlPullReader::State::ReadCdata(bool keep) {
     return std::unexpected(Syntax(pos, "unexpected EOF in CDATA section"));
   }
   auto taken = passed_run.active
-                   ? EndPassedRun(start, end, Run::kCdata, end + 3)
+                   ? EndPassedRun(start, end, Run::kCdata, end + 3, keep)
                    : TakeRun(start, end, Run::kCdata, end + 3, keep ? &text : nullptr);
   if (!taken) return std::unexpected(taken.error());
   return Raw::kText;
@@ -815,11 +830,15 @@ Result<Raw> XmlPullReader::State::ReadComment(bool keep) {
   const size_t start = pos;
   const size_t end = data.find("--", pos);
   if (end == std::string_view::npos || end + 2 >= size()) {
-    if (!keep && CutOff()) {
-      // A comment that is only checked is let go of piece by piece. The last byte stays
-      // held (and a "--" found at the very end), so no "--" spans a cut.
+    if (CutOff()) {
+      // A long comment is taken piece by piece (onto the text when it is kept). The last
+      // byte stays held (and a "--" found at the very end), so no "--" spans a cut.
       const size_t cut = std::min(end == std::string_view::npos ? size() : end, size() - 1);
       if (cut > start) {
+        if (keep) {
+          if (!passed_run.active) text.clear();
+          text.append(data.substr(start, cut - start));
+        }
         passed_run.active = true;
         passed_run.kind = PassedRun::kComment;
         pos = cut;
@@ -830,12 +849,17 @@ Result<Raw> XmlPullReader::State::ReadComment(bool keep) {
     passed_run = PassedRun{};
     return std::unexpected(PastEnd());
   }
+  const bool continued = passed_run.active;
   passed_run = PassedRun{};
   if (data[end + 2] != '>') {
     pos = end + 3;
     return std::unexpected(Syntax(pos, "invalid sequence \"--\" not allowed in comments"));
   }
-  if (keep) text.assign(data.substr(pos, end - pos));
+  if (keep && continued) {
+    text.append(data.substr(pos, end - pos));
+  } else if (keep) {
+    text.assign(data.substr(pos, end - pos));
+  }
   pos = end + 3;
   return Raw::kComment;
 }

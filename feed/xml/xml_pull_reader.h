@@ -1,5 +1,9 @@
 // A lenient XML 1.0 pull reader with namespaces, declared encodings and xml:base scopes.
-// It reads a document event by event in one pass over its bytes.
+// It reads a document event by event in one pass over its bytes, pulling them from a stream
+// a chunk at a time and letting go of what it has passed: it holds the token being read (a
+// long text, character data section or comment only piece by piece), the event delivered,
+// the open elements and their scopes, each bounded (see the limits in xml_reader_state.h,
+// element_stack.h and event_scopes.h).
 #ifndef REPOWATCH_FEED_XML_XML_PULL_READER_H_
 #define REPOWATCH_FEED_XML_XML_PULL_READER_H_
 
@@ -42,8 +46,10 @@ class XmlPullReader {
   // and `stream_error` is set, the read fails with that text instead of meeting end of input.
   explicit XmlPullReader(std::string_view document,
                          std::optional<std::string> stream_error = std::nullopt);
-  // Reads the document that `stream` hands out; the stream must outlive the reader. A body
-  // that broke off fails a read that needs bytes past its end with the stream's text.
+  // Reads the document that `stream` hands out, chunk by chunk as it needs them; the stream
+  // must outlive the reader. A body that broke off fails a read that needs bytes past its
+  // end with the stream's text. Events, texts, positions and errors do not depend on where
+  // the chunks are cut.
   explicit XmlPullReader(DocumentStream& stream);
   ~XmlPullReader();
   XmlPullReader(const XmlPullReader&) = delete;

@@ -407,6 +407,9 @@ class HttpTest(unittest.TestCase):
         # the run ends at once, not when the stalled transfer would have failed.
         cases = [
             ("\ufeff\r\n  plain text " + " " * 100000, NOT_A_FEED),
+            ("<html><body>" + " " * 100000, NOT_A_FEED),
+            ("<feed><entry><title>&#0;</title></entry>" + " " * 100000,
+             "XML syntax error on line 1: illegal character code U+0000"),
         ]
         for start, message in cases:
             with self.subTest(message=message), HttpServer() as server:

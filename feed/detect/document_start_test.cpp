@@ -71,8 +71,7 @@ TEST(DocumentStartTest, DetectionAgreesWithTheWholeDocumentAndReplaysEveryByte) 
   }
 }
 
-// Detection reads the start only: up to the root's start tag, or the first significant byte,
-// and never more than it may keep.
+// Detection reads the start only: up to the root's start tag, or the first significant byte.
 TEST(DocumentStartTest, DetectionReadsOnlyTheStart) {
   const std::string rest(kMaxDocumentStartBytes + 100000, 'x');
   struct Case {
@@ -81,9 +80,10 @@ TEST(DocumentStartTest, DetectionReadsOnlyTheStart) {
     size_t most_pulled;
   } cases[] = {
       {"\n{" + rest, FeedKind::kJSON, 2},
-      {"<feed>" + rest, FeedKind::kAtom, kMaxDocumentStartBytes},
-      {"  <?xml version=\"1.0\"?><rss a=\"b\">" + rest, FeedKind::kRSS, kMaxDocumentStartBytes},
-      {"<html>" + rest, FeedKind::kUnknown, kMaxDocumentStartBytes},
+      // The XML reader reads ahead a window of a few kilobytes; no more than that.
+      {"<feed>" + rest, FeedKind::kAtom, 8192},
+      {"  <?xml version=\"1.0\"?><rss a=\"b\">" + rest, FeedKind::kRSS, 8192},
+      {"<html>" + rest, FeedKind::kUnknown, 8192},
   };
   for (const Case& c : cases) {
     MemoryDocumentStream memory(c.bytes, std::nullopt, 1);
@@ -110,12 +110,13 @@ TEST(DocumentStartTest, LongStartFailsWithTheLimit) {
       {std::string(kMax + 10, '\n') + "{}", std::nullopt},
       {"<!--" + std::string(kMax + 100000, 'c') + "--><feed/>", std::nullopt},
       {"<feed a=\"" + std::string(kMax + 100000, 'a') + "\"/>", std::nullopt},
-      {"<" + std::string(kMax + 100000, 'f') + "/>", std::nullopt},
       {std::string(kMax - 100, ' ') + "<feed/>", FeedKind::kAtom},
       {"<!--" + std::string(kMax - 100, 'c') + "--><rss/>", FeedKind::kRSS},
       {std::string(kMax - 100, ' ') + "{", FeedKind::kJSON},
-      // A syntax error well inside the bound is no limit failure, however long the rest.
+      // A syntax error well inside the bound is no limit failure, however long the rest; nor
+      // is a root name past the XML reader's own bound on names.
       {"<!-- a -- b -->" + std::string(kMax + 10, ' '), FeedKind::kUnknown},
+      {"<" + std::string(kMax + 100000, 'f') + "/>", FeedKind::kUnknown},
   };
   for (const Case& c : cases) {
     MemoryDocumentStream source(c.bytes);

@@ -37,6 +37,7 @@ Result<std::optional<char>> DocumentStart::FirstSignificantByte() {
 }
 
 Result<std::string_view> DocumentStart::Next() {
+  assert(start_ <= kept_.size() || released_kept_);
   if (replaying_) {
     if (!handed_out_kept_) {
       handed_out_kept_ = true;

@@ -1,6 +1,7 @@
 #include "feed/fetch/response_body.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <utility>
 
@@ -106,6 +107,7 @@ Result<std::string_view> ResponseBodyStream::Broken(std::string text) {
 }
 
 Result<std::string_view> ResponseBodyStream::Next() {
+  assert(handed_out_ <= max_bytes_);
   if (failure_) return Fail(*failure_);
   if (ended_) return std::string_view();
   Result<std::string_view> chunk = gzip_ != nullptr ? NextDecoded() : raw_.Next();

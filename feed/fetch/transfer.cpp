@@ -1,5 +1,6 @@
 #include "feed/fetch/transfer.h"
 
+#include <cassert>
 #include <utility>
 
 namespace repowatch {
@@ -89,6 +90,7 @@ size_t TransferBodyStream::Offer(const char* data, size_t length) {
 }
 
 Result<std::string_view> TransferBodyStream::Next() {
+  assert(!handed_out_ || !chunk_.empty());
   // The reader is done with the chunk handed out last (bytes taken before the first call,
   // with the response's head, have not been handed out yet).
   if (handed_out_) {

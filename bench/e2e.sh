@@ -57,6 +57,7 @@ documents=(
   "atom-50m atom 50000000"
   "rss-50m rss 50000000"
   "json-50m json 50000000"
+  "atom-50m-gzip atom-gzip 50000000"
 )
 hostile=(
   "nested-20m nested 20000000"
@@ -71,11 +72,38 @@ mkdir -p "$work/docs"
 for doc in "${documents[@]}" "${hostile[@]}"; do
   read -r name shape size <<<"$doc"
   mkdir -p "$work/docs/$name"
-  "$make_feed" "$shape" "$size" >"$work/docs/$name/releases.atom"
+  if [[ $shape == *-gzip ]]; then
+    # Served with Content-Encoding gzip (see the server below).
+    "$make_feed" "${shape%-gzip}" "$size" | gzip -6 >"$work/docs/$name/releases.atom.gz"
+  else
+    "$make_feed" "$shape" "$size" >"$work/docs/$name/releases.atom"
+  fi
 done
 
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-python3 -m http.server "$port" --bind 127.0.0.1 --directory "$work/docs" >/dev/null 2>&1 &
+# A static file server that serves FILE.gz, where it exists, as FILE with Content-Encoding gzip.
+python3 - "$port" "$work/docs" >/dev/null 2>&1 <<'EOF' &
+import functools, http.server, os, sys
+
+class Handler(http.server.SimpleHTTPRequestHandler):
+    def send_head(self):
+        path = self.translate_path(self.path)
+        if os.path.isfile(path + ".gz"):
+            body = open(path + ".gz", "rb")
+            self.send_response(200)
+            self.send_header("Content-Type", "application/xml")
+            self.send_header("Content-Encoding", "gzip")
+            self.send_header("Content-Length", str(os.fstat(body.fileno()).st_size))
+            self.end_headers()
+            return body
+        return super().send_head()
+
+    def log_message(self, *args):
+        pass
+
+handler = functools.partial(Handler, directory=sys.argv[2])
+http.server.ThreadingHTTPServer(("127.0.0.1", int(sys.argv[1])), handler).serve_forever()
+EOF
 server_pid=$!
 for _ in $(seq 100); do
   curl -s -o /dev/null "http://127.0.0.1:$port/" && break
@@ -136,7 +164,7 @@ results = {}
 print()
 print("%-10s %7s  %-10s %10s %8s %9s" % ("document", "MB", "program", "median ms", "MB/s", "peak MB"))
 for name, kind, _ in documents:
-    size = os.path.getsize(path(name))
+    size = os.path.getsize(path(name) if os.path.exists(path(name)) else path(name) + ".gz")
     programs = {p: make for p, make in peers.items() if make is not None and make(name, kind) is not None}
     times = {p: [] for p in programs}
     peaks = {p: [] for p in programs}
@@ -173,6 +201,8 @@ def check(label, ok, figure):
     print("%-4s %s: %s" % ("ok" if ok else "MISS", label, figure))
 for name, kind, _ in documents:
     r = results[name]
+    if name.endswith("50m-gzip"):
+        check("%s peak memory <= 24 MB" % name, r["tool"][1] <= 24, "%.1f MB" % r["tool"][1])
     if not name.endswith("50m"):
         continue
     if "pugixml" in r:

@@ -90,9 +90,17 @@ for target in "${targets[@]}"; do
     -DREPOWATCH_BENCH=OFF >/dev/null
   cmake --build "$build" -j"$JOBS"
   # A freshly linked tool still has its symbol table: keep that copy, strip the file itself.
+  # Zig's objcopy leaves MIPS debug sections (their own section type) and the procedure
+  # descriptors (.pdr, used by no one at run time) in place, so MIPS files go through GNU
+  # strip, whose MIPS build reads both byte orders.
   if readelf -S "$build/repowatch" | grep -q '\.symtab'; then
     cp "$build/repowatch" "$build/repowatch.unstripped"
-    "$libs/bin/objcopy" --strip-all "$build/repowatch.unstripped" "$build/repowatch"
+    if [[ $soft_float -eq 1 ]]; then
+      mipsel-linux-gnu-strip --strip-all -R .pdr -R .comment -o "$build/repowatch" \
+        "$build/repowatch.unstripped"
+    else
+      "$libs/bin/objcopy" --strip-all "$build/repowatch.unstripped" "$build/repowatch"
+    fi
   fi
 
   # --- 4. No floating point on a CPU without FPU ----------------------------------------------

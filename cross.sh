@@ -18,7 +18,7 @@
 #      packages), cached under /var/cache/repowatch-cross/TARGET and keyed by the pinned
 #      versions and the flags, so a second run only builds the project;
 #   3. configures build-TARGET with cmake/zig-cross.cmake and builds the tool and the unit
-#      tests (Release, warnings as errors), then strips build-TARGET/repowatch (the file to
+#      tests (-Os, warnings as errors), then strips build-TARGET/repowatch (the file to
 #      copy; build-TARGET/repowatch.unstripped keeps the symbols);
 #   4. soft-float targets: scripts/check-soft-float.sh over the whole executable (static, the
 #      soft-float ABI, no FPU instruction in any library) and the project's objects;
@@ -77,6 +77,10 @@ for target in "${targets[@]}"; do
 
   # --- 3. The tool and its tests --------------------------------------------------------------
   build=$here/build-$target
+  # A build configured with other libraries (another key) names other compilers: start over.
+  if [[ -e "$build" && "$(cat "$build/.cross-libs" 2>/dev/null)" != "$libs" ]]; then
+    rm -rf "$build"
+  fi
   step "building $build"
   emulator=
   if [[ ${#qemu[@]} -gt 0 ]]; then
@@ -86,8 +90,9 @@ for target in "${targets[@]}"; do
   cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/zig-cross.cmake" \
     -DREPOWATCH_CROSS_TARGET="$target" -DREPOWATCH_CROSS_LIBS="$libs" \
     -DREPOWATCH_CROSS_PROCESSOR="$processor" -DREPOWATCH_CROSS_EMULATOR="$emulator" \
-    -DCMAKE_BUILD_TYPE=Release -DREPOWATCH_WERROR=ON -DREPOWATCH_TESTS=ON \
+    -DCMAKE_BUILD_TYPE=MinSizeRel -DREPOWATCH_WERROR=ON -DREPOWATCH_TESTS=ON \
     -DREPOWATCH_BENCH=OFF >/dev/null
+  echo "$libs" >"$build/.cross-libs"
   cmake --build "$build" -j"$JOBS"
   # A freshly linked tool still has its symbol table: keep that copy, strip the file itself.
   # Zig's objcopy leaves MIPS debug sections (their own section type) and the procedure

@@ -80,7 +80,7 @@ openssl_options=(no-shared no-module no-dso no-engine no-deprecated no-legacy no
   no-rc5 no-md4 no-seed no-camellia no-aria no-bf no-cast no-des no-sm2 no-sm3 no-sm4
   no-whirlpool no-siphash no-scrypt no-rmd160 no-dsa no-ec2m no-ocb no-ui-console
   no-ssl-trace no-unit-test no-uplink no-padlockeng no-afalgeng no-devcryptoeng no-capieng
-  no-ktls no-psk)
+  no-ktls no-psk no-filenames no-dgram no-cmp no-rfc3779 no-blake2)
 
 # libcurl: HTTP and HTTPS through OpenSSL and nothing else. zlib and IDN are off (the tool
 # undoes gzip and converts host names itself); proxy support stays compiled in, since the tool

@@ -8,7 +8,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 cd "$here"
 scripts/install-deps.sh
 jobs=$(nproc)
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DREPOWATCH_WERROR=ON
+# The benchmarks are built (not run) too, so that they keep compiling.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DREPOWATCH_WERROR=ON -DREPOWATCH_BENCH=ON
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs" --timeout 600
 

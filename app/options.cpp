@@ -4,6 +4,8 @@
 #include <array>
 #include <optional>
 
+#include "util/ascii.h"
+#include "util/error.h"
 #include "util/quote.h"
 
 namespace repowatch {
@@ -46,18 +48,10 @@ std::optional<bool> ParseBoolean(std::string_view text) {
   return std::nullopt;
 }
 
-int DigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return 99;
-}
-
 // Reads a signed 32-bit integer: optional sign; prefix 0x, 0o or 0b (either case), or a
-// leading 0 for octal; single underscores between digits or after the prefix. Returns
-// "parse error" or "value out of range" on failure.
-std::optional<int32_t> ParseInteger(std::string_view text, const char** reason) {
-  *reason = "parse error";
+// leading 0 for octal; single underscores between digits or after the prefix. Fails with
+// "parse error", or with "value out of range" for a well-formed value beyond 32 bits.
+Result<int32_t> ParseInteger(std::string_view text) {
   bool negative = false;
   if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
     negative = text[0] == '-';
@@ -84,24 +78,21 @@ std::optional<int32_t> ParseInteger(std::string_view text, const char** reason) 
   bool last_was_underscore = false;
   for (char c : text) {
     if (c == '_') {
-      if (!after_digit) return std::nullopt;
+      if (!after_digit) return Fail("parse error");
       after_digit = false;
       last_was_underscore = true;
       continue;
     }
-    const int digit = DigitValue(c);
-    if (digit >= base) return std::nullopt;
+    const int digit = DigitValue(c, base);
+    if (digit < 0) return Fail("parse error");
     magnitude = std::min(magnitude * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit), kCap);
     any_digit = true;
     after_digit = true;
     last_was_underscore = false;
   }
-  if (!any_digit || last_was_underscore) return std::nullopt;
+  if (!any_digit || last_was_underscore) return Fail("parse error");
   const uint64_t limit = negative ? uint64_t{1} << 31 : (uint64_t{1} << 31) - 1;
-  if (magnitude > limit) {
-    *reason = "value out of range";
-    return std::nullopt;
-  }
+  if (magnitude > limit) return Fail("value out of range");
   const int64_t value = negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
   return static_cast<int32_t>(value);
 }
@@ -179,10 +170,10 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments) {
       SetText(&options, name, value);
       continue;
     }
-    const char* reason;
-    const std::optional<int32_t> number = ParseInteger(value, &reason);
+    const Result<int32_t> number = ParseInteger(value);
     if (!number) {
-      return Failed("invalid value " + Quote(value) + " for flag -" + std::string(name) + ": " + reason);
+      return Failed("invalid value " + Quote(value) + " for flag -" + std::string(name) + ": " +
+                    number.error().message);
     }
     options.count = *number;
   }

@@ -5,6 +5,7 @@
 
 #include "bench/feed_generator.h"
 #include "feed/json/json_feed.h"
+#include "feed/json/json_feed_whole.h"
 
 namespace repowatch {
 namespace {
@@ -54,10 +55,14 @@ const LoadedDocument& ReleaseFeed() {
 
 const LoadedDocument& Document(int which) { return which == 0 ? Feed() : ReleaseFeed(); }
 
+// The streaming reader over the document in 64 KiB chunks: range(0) picks the document,
+// range(1) the dated limit (0 for every entry, as kAllEntries).
 void BM_ReadJsonFeed(benchmark::State& state) {
   const LoadedDocument& document = Document(static_cast<int>(state.range(0)));
+  const size_t limit = state.range(1) == 0 ? kAllEntries : static_cast<size_t>(state.range(1));
   for (auto _ : state) {
-    Result<std::vector<FeedEntry>> entries = ReadJsonFeed(document);
+    MemoryDocumentStream stream(document);
+    Result<std::vector<FeedEntry>> entries = ReadJsonFeed(stream, limit);
     if (!entries) state.SkipWithError(entries.error().message.c_str());
     benchmark::DoNotOptimize(entries);
   }
@@ -65,6 +70,24 @@ void BM_ReadJsonFeed(benchmark::State& state) {
                           static_cast<int64_t>(document.bytes.size()));
 }
 BENCHMARK(BM_ReadJsonFeed)
+    ->ArgNames({"release_feed", "dated_limit"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
+// The earlier reading, for comparison: the kind check over the whole first value, then the
+// whole-document decoder.
+void BM_DetectAndReadWhole(benchmark::State& state) {
+  const LoadedDocument& document = Document(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    if (!StartsWithJsonValue(document.bytes)) state.SkipWithError("feed not well-formed");
+    Result<std::vector<FeedEntry>> entries = ReadJsonFeedWhole(document);
+    if (!entries) state.SkipWithError(entries.error().message.c_str());
+    benchmark::DoNotOptimize(entries);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(document.bytes.size()));
+}
+BENCHMARK(BM_DetectAndReadWhole)
     ->ArgName("release_feed")
     ->Arg(0)
     ->Arg(1)

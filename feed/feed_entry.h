@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "feed/instant.h"
@@ -24,21 +25,20 @@ struct FeedEntry {
 // A count of dated entries to keep that keeps them all: the full reading.
 inline constexpr size_t kAllEntries = SIZE_MAX;
 
-// Cuts `entries` just after its `dated_limit`-th entry with a published instant; the whole
-// list stays when it has fewer, and none stays when `dated_limit` is 0. A reader given a
-// dated limit returns what its full reading returns, cut so.
-inline void KeepThroughDated(std::vector<FeedEntry>* entries, size_t dated_limit) {
-  if (dated_limit == 0) {
-    entries->clear();
-    return;
-  }
-  size_t dated = 0;
-  for (size_t i = 0; i < entries->size(); ++i) {
-    if ((*entries)[i].published && ++dated == dated_limit) {
-      entries->resize(i + 1);
-      return;
+// What a reader given `dated_limit` returns in place of its full reading `*entries`: the
+// first `dated_limit` entries that have a published instant, in order, and no undated entry
+// (the records keep only dated ones, so undated entries would cost memory for nothing). With
+// kAllEntries the full reading stays whole, undated entries included.
+inline void KeepFirstDated(std::vector<FeedEntry>* entries, size_t dated_limit) {
+  if (dated_limit == kAllEntries) return;
+  size_t kept = 0;
+  for (size_t i = 0; i < entries->size() && kept < dated_limit; ++i) {
+    if ((*entries)[i].published) {
+      if (kept != i) (*entries)[kept] = std::move((*entries)[i]);
+      ++kept;
     }
   }
+  entries->resize(kept);
 }
 
 }  // namespace repowatch

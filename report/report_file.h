@@ -41,8 +41,10 @@ class ReportFile {
 std::string ReportFilePath(std::string_view directory, std::string_view name);
 
 // Opens ReportFilePath(directory, name) for reading and writing, creating it (mode 0666
-// reduced by the umask) or emptying it. Never creates a directory. Fails with
-// "open <path>: <system description>".
+// reduced by the umask) or emptying it. Never creates a directory and never waits: a path
+// naming anything but a regular file or a character device (a FIFO, a socket, a block
+// device) fails at once with "open <path>: not a regular file". Other failures read
+// "open <path>: <system description>" (a directory: "Is a directory").
 Result<ReportFile> openReportFile(std::string_view directory, std::string_view name);
 
 }  // namespace repowatch

@@ -1,8 +1,13 @@
 #include "report/report_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include <sstream>
 #include <string>
@@ -54,6 +59,60 @@ TEST(OpenReportFileTest, FailuresNameTheCleanedPath) {
   Result<ReportFile> directory = openReportFile(dir, "commits.atom");
   ASSERT_FALSE(directory.has_value());
   EXPECT_EQ(directory.error().message, "open " + dir + "/commits.atom: Is a directory");
+}
+
+// Binds a Unix socket at `path`; returns its descriptor, or -1.
+int BindUnixSocket(const std::string& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) return -1;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  if (fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Whatever stands at the path, opening returns at once: a FIFO (with or without a reader)
+// and a socket are refused by what they are; a character device is written like a file.
+TEST(OpenReportFileTest, OnlyRegularFilesAndCharacterDevicesAreOpened) {
+  TempDir temp;
+  ASSERT_FALSE(temp.path().empty());
+  const std::string& dir = temp.path();
+  const std::string fifo = dir + "/fifo.atom";
+  const std::string fifo_with_reader = dir + "/read-fifo.atom";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  ASSERT_EQ(::mkfifo(fifo_with_reader.c_str(), 0644), 0);
+  const int reader = ::open(fifo_with_reader.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const int socket = BindUnixSocket(dir + "/socket.atom");
+  ASSERT_GE(socket, 0);
+  ASSERT_EQ(::symlink("/dev/null", (dir + "/null.atom").c_str()), 0);
+  ASSERT_EQ(::symlink(fifo.c_str(), (dir + "/link-to-fifo.atom").c_str()), 0);
+
+  const std::pair<const char*, const char*> cases[] = {
+      {"fifo.atom", "not a regular file"},
+      {"read-fifo.atom", "not a regular file"},
+      {"link-to-fifo.atom", "not a regular file"},
+      {"socket.atom", "not a regular file"},
+      {"null.atom", nullptr},
+  };
+  for (const auto& [name, failure] : cases) {
+    Result<ReportFile> file = openReportFile(dir, name);
+    if (failure == nullptr) {
+      ASSERT_TRUE(file.has_value()) << name << ": " << file.error().message;
+      EXPECT_TRUE(file->Write(std::string(100000, 'x')).has_value()) << name;
+    } else {
+      ASSERT_FALSE(file.has_value()) << name;
+      EXPECT_EQ(file.error().message, "open " + dir + "/" + name + ": " + failure);
+    }
+  }
+  char byte;
+  EXPECT_EQ(::read(reader, &byte, 1), 0);  // nothing reached the FIFO
+  ::close(reader);
+  ::close(socket);
 }
 
 TEST(ReportFileTest, WriteFailureNamesThePath) {

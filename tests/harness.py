@@ -21,6 +21,10 @@ Canned responses: server.route(path, response)
       bytes               sent exactly as given (status line, headers, body), then the
                           connection is closed;
       Stall(data, secs)   `data` is sent, then nothing until `secs` pass or the server stops;
+                          its `sent_at` holds the time.monotonic() at which `data` was out;
+      Trickle(data, every, filler, rest)
+                          `data` is sent, then one byte of `filler` after another, one every
+                          `every` seconds, then `rest` (the server may stop it first);
       Reset(data)         `data` is sent, then (after a short delay) the connection is
                           reset (TCP RST);
       a callable          called with the Request, returns one of the above.
@@ -39,8 +43,10 @@ Recorded requests: server.requests
 Running the tool: run_tool(args, env=None, cwd=None, timeout=60)
     Runs the binary named by REPOWATCH_BIN and returns (exit status, stdout bytes, stderr
     bytes). The tool sees this process's environment without the proxy variables,
-    SSL_CERT_FILE, SSL_CERT_DIR and REPOWATCH_STALL_TIMEOUT, plus whatever `env` sets.
-    requires_tool is a unittest decorator skipping a test class when REPOWATCH_BIN is unset.
+    SSL_CERT_FILE, SSL_CERT_DIR, REPOWATCH_STALL_TIMEOUT and REPOWATCH_TRANSFER_TIMEOUT, plus
+    whatever `env` sets.
+    requires_tool is a unittest decorator skipping a test class when REPOWATCH_BIN is unset;
+    EMULATED tells whether the tool runs under the cross build's user-mode emulation.
     unused_port() gives a loopback port with nothing listening on it.
 """
 
@@ -61,11 +67,16 @@ BIN = os.environ.get("REPOWATCH_BIN", "")
 
 requires_tool = unittest.skipUnless(BIN, "REPOWATCH_BIN is not set")
 
+# Whether the tool runs through one of the cross build's launchers, under user-mode
+# emulation, which does not pass on every socket option of the host's kernel.
+EMULATED = os.path.basename(BIN) in ("repowatch-emulated", "repowatch-bundled")
+
 PROXY_VARIABLES = (
     "http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY",
     "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY",
 )
-CLEARED_VARIABLES = PROXY_VARIABLES + ("SSL_CERT_FILE", "SSL_CERT_DIR", "REPOWATCH_STALL_TIMEOUT")
+CLEARED_VARIABLES = PROXY_VARIABLES + ("SSL_CERT_FILE", "SSL_CERT_DIR", "REPOWATCH_STALL_TIMEOUT",
+                                       "REPOWATCH_TRANSFER_TIMEOUT")
 
 REASONS = {
     200: "OK", 201: "Created", 203: "Non-Authoritative Information", 204: "No Content",
@@ -137,6 +148,18 @@ class Stall:
     def __init__(self, data=b"", seconds=30):
         self.data = _as_bytes(data)
         self.seconds = seconds
+        self.sent_at = None
+
+
+class Trickle:
+    """Sends `data`, then the bytes of `filler` one at a time, `every` seconds apart, then
+    `rest` at once."""
+
+    def __init__(self, data=b"", every=0.25, filler=b"x" * 1000, rest=b""):
+        self.data = _as_bytes(data)
+        self.every = every
+        self.filler = _as_bytes(filler)
+        self.rest = _as_bytes(rest)
 
 
 class Reset:
@@ -206,7 +229,7 @@ class HttpServer:
         return "%s://%s:%d%s" % (self.scheme, host, self.port, path)
 
     def route(self, path, response):
-        """Serves `response` (bytes, Stall, Reset or a callable) for `path`."""
+        """Serves `response` (bytes, Stall, Trickle, Reset or a callable) for `path`."""
         with self._lock:
             self._routes[path] = response
 
@@ -315,7 +338,15 @@ class HttpServer:
     def _send(self, conn, response):
         if isinstance(response, Stall):
             conn.sendall(response.data)
+            response.sent_at = time.monotonic()
             self._stopped.wait(response.seconds)
+        elif isinstance(response, Trickle):
+            conn.sendall(response.data)
+            for i in range(len(response.filler)):
+                if self._stopped.wait(response.every):
+                    return
+                conn.sendall(response.filler[i:i + 1])
+            conn.sendall(response.rest)
         elif isinstance(response, Reset):
             conn.sendall(response.data)
             if response.data:

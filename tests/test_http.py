@@ -43,19 +43,6 @@ def fetch(link, env=None):
     return out.decode("utf-8"), folder
 
 
-_readers_present = None
-
-
-def readers_present():
-    """Whether the built tool reads Atom yet (before that every body is "not a feed")."""
-    global _readers_present
-    if _readers_present is None:
-        with HttpServer() as server:
-            out, _ = fetch(server.serve(FEED_PATH, ATOM))
-        _readers_present = out.startswith(HEADING)
-    return _readers_present
-
-
 @harness.requires_tool
 class HttpTest(unittest.TestCase):
 
@@ -64,13 +51,9 @@ class HttpTest(unittest.TestCase):
         self.assertEqual(out, "%s\n%s %s %s\n" % (message, FAILURE, link, message))
 
     def assertReachedReader(self, out):
-        """The body reached the feed reader unchanged: with the readers built it was read
-        as the sample feed; before that, only detection refused it."""
-        if readers_present():
-            self.assertTrue(out.startswith(HEADING + "\n"), out)
-            self.assertIn("v1.2.3", out)
-        else:
-            self.assertEqual(out.splitlines()[0], NOT_A_FEED, out)
+        """The body reached the feed reader unchanged: it was read as the sample feed."""
+        self.assertTrue(out.startswith(HEADING + "\n"), out)
+        self.assertIn("v1.2.3", out)
 
     def test_first_request_head_is_exact(self):
         with HttpServer() as server:
@@ -417,8 +400,7 @@ class HttpTest(unittest.TestCase):
             error = out.splitlines()[0]
             # Reading the body broke off: no request prefix; the reader meets the failure.
             self.assertFalse(error.startswith("Get "), error)
-            if readers_present():
-                self.assertNotEqual(error, NOT_A_FEED)
+            self.assertNotEqual(error, NOT_A_FEED)
 
     def test_truncated_body_is_a_stream_failure(self):
         with HttpServer() as server:
@@ -427,8 +409,7 @@ class HttpTest(unittest.TestCase):
             error = out.splitlines()[0]
             self.assertFalse(error.startswith("Get "), error)
             self.assertFalse(error.startswith("http error"), error)
-            if readers_present():
-                self.assertIn("transfer closed", error)
+            self.assertIn("transfer closed", error)
 
     def test_reset_in_the_body_is_a_stream_failure(self):
         for server in (HttpServer(), HttpsServer()):
@@ -438,8 +419,7 @@ class HttpTest(unittest.TestCase):
                 out, _ = fetch(server.url(FEED_PATH), env=server.trust_env())
                 error = out.splitlines()[0]
                 self.assertFalse(error.startswith("Get "), error)
-                if readers_present():
-                    self.assertIn("reset", error)
+                self.assertIn("reset", error)
 
     def test_server_closing_or_resetting_before_the_response(self):
         for response in (b"", Reset(), b"HTTP/1.1 200 OK\r\nContent-Le"):

@@ -31,4 +31,18 @@ inline std::unexpected<Error> Fail(std::string message) {
     }                                                     \
   } while (0)
 
+// Evaluates `expr`, a Result; on failure returns its error from the enclosing function (whose
+// result type must be a Result), else moves its value into `lhs`, which may declare a
+// variable: `RW_ASSIGN_OR_RETURN(std::string host, ParseHost(text));`.
+#define RW_ASSIGN_OR_RETURN(lhs, expr) \
+  RW_ASSIGN_OR_RETURN_IMPL_(RW_ERROR_CONCAT_(rw_result_, __LINE__), lhs, expr)
+#define RW_ASSIGN_OR_RETURN_IMPL_(result, lhs, expr)   \
+  auto result = (expr);                                \
+  if (!result) {                                       \
+    return std::unexpected(std::move(result.error())); \
+  }                                                    \
+  lhs = std::move(*result)
+#define RW_ERROR_CONCAT_(a, b) RW_ERROR_CONCAT_INNER_(a, b)
+#define RW_ERROR_CONCAT_INNER_(a, b) a##b
+
 #endif  // REPOWATCH_UTIL_ERROR_H_

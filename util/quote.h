@@ -2,10 +2,12 @@
 #ifndef REPOWATCH_UTIL_QUOTE_H_
 #define REPOWATCH_UTIL_QUOTE_H_
 
-#include <cstddef>
-#include <cstdint>
 #include <string>
 #include <string_view>
+
+// The UTF-8 codec lives in util/utf8.h; files that still reach it through this header are
+// moved over as they are next worked on.
+#include "util/utf8.h"
 
 namespace repowatch {
 
@@ -14,46 +16,6 @@ namespace repowatch {
 // \xHH (bytes below 0x80 and bytes that are not valid UTF-8), \uHHHH or \UHHHHHHHH.
 // Printable Unicode characters are kept as they are.
 std::string Quote(std::string_view text);
-
-// Decodes one UTF-8 sequence at the start of `text`. Returns the code point and sets *length
-// to the bytes used; returns -1 with *length = 1 for an invalid or truncated sequence
-// (overlong forms and surrogates included). `text` must not be empty.
-int DecodeUtf8(std::string_view text, int* length);
-
-// Writes the UTF-8 form of `code_point` (0 to 0x10FFFF) at `out`, which has room for four
-// bytes; returns the number of bytes written.
-inline size_t PutUtf8(char* out, uint32_t code_point) {
-  if (code_point < 0x80) {
-    out[0] = static_cast<char>(code_point);
-    return 1;
-  }
-  if (code_point < 0x800) {
-    out[0] = static_cast<char>(0xC0 | (code_point >> 6));
-    out[1] = static_cast<char>(0x80 | (code_point & 0x3F));
-    return 2;
-  }
-  if (code_point < 0x10000) {
-    out[0] = static_cast<char>(0xE0 | (code_point >> 12));
-    out[1] = static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-    out[2] = static_cast<char>(0x80 | (code_point & 0x3F));
-    return 3;
-  }
-  out[0] = static_cast<char>(0xF0 | (code_point >> 18));
-  out[1] = static_cast<char>(0x80 | ((code_point >> 12) & 0x3F));
-  out[2] = static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-  out[3] = static_cast<char>(0x80 | (code_point & 0x3F));
-  return 4;
-}
-
-// Appends the UTF-8 form of `code_point` (0 to 0x10FFFF) to *out.
-inline void AppendUtf8(std::string* out, uint32_t code_point) {
-  if (code_point < 0x80) {
-    out->push_back(static_cast<char>(code_point));
-    return;
-  }
-  char bytes[4];
-  out->append(bytes, PutUtf8(bytes, code_point));
-}
 
 }  // namespace repowatch
 

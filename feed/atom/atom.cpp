@@ -6,36 +6,38 @@
 #include <utility>
 
 #include "feed/date/date.h"
+#include "feed/text/child_walk.h"
+#include "feed/text/kept_entries.h"
 #include "feed/text/text.h"
-#include "feed/xml/extension.h"
 #include "feed/xml/xml_pull_reader.h"
-#include "util/strings.h"
 
 namespace repowatch {
 
 namespace {
 
 // An entry while its element is walked.
-struct EntryRecord {
+struct EntryState {
   std::string title;
   std::string content;
-  std::vector<std::pair<std::string, std::string>> links;  // (href, rel)
+  std::optional<std::string> link;  // the href of the first alternate link
   std::optional<Instant> published;
   std::optional<Instant> updated;
 };
 
-// Reads a text construct holding a date; a date that does not parse leaves `*instant` as it was.
-Result<void> ReadDate(XmlPullReader& reader, std::optional<Instant>* instant) {
-  Result<std::string> text = DecodeTextConstruct(reader);
-  if (!text) return std::unexpected(std::move(text.error()));
-  if (Result<Instant> parsed = ParseFeedDate(*text)) *instant = *parsed;
+// Consumes a text construct, decoding it into `*out`; with `out` null it is passed over,
+// which fails exactly where decoding it would.
+Result<void> ReadTextConstruct(XmlPullReader& reader, std::string* out) {
+  if (out == nullptr) return reader.SkipElement();
+  RW_ASSIGN_OR_RETURN(*out, DecodeTextConstruct(reader));
   return {};
 }
 
-Result<void> ReadTextConstruct(XmlPullReader& reader, std::string* out) {
-  Result<std::string> text = DecodeTextConstruct(reader);
-  if (!text) return std::unexpected(std::move(text.error()));
-  if (out != nullptr) *out = std::move(*text);
+// Consumes a text construct holding a date; a date that does not parse leaves `*instant` as
+// it was. With `instant` null the element is passed over.
+Result<void> ReadDate(XmlPullReader& reader, std::optional<Instant>* instant) {
+  if (instant == nullptr) return reader.SkipElement();
+  RW_ASSIGN_OR_RETURN(const std::string text, DecodeTextConstruct(reader));
+  if (Result<Instant> parsed = ParseFeedDate(text)) *instant = *parsed;
   return {};
 }
 
@@ -47,140 +49,113 @@ Result<void> ReadEmptyElement(XmlPullReader& reader, std::string_view name) {
   return reader.Expect(XmlEvent::kEndTag, "*", name);
 }
 
-// Walks an author or contributor element.
+// Walks an author or contributor element, whose texts reach no entry.
 Result<void> ReadPerson(XmlPullReader& reader, std::string_view name) {
   RW_RETURN_IF_ERROR(reader.Expect(XmlEvent::kStartTag, "*", name));
-  for (;;) {
-    RW_RETURN_IF_ERROR(StepToNextTag(reader));
-    if (reader.event() == XmlEvent::kEndTag) return reader.Expect(XmlEvent::kEndTag, "*", name);
-    if (IsExtensionElement(reader)) {
-      RW_RETURN_IF_ERROR(reader.SkipElement());
-      continue;
-    }
-    const LowerName lower(reader.local());
-    const std::string_view child = lower.view();
+  auto visit = [&](std::string_view child) -> Result<void> {
     if (child == "name" || child == "email" || child == "uri" || child == "url" ||
         child == "homepage") {
-      RW_RETURN_IF_ERROR(ReadTextConstruct(reader, nullptr));
-    } else {
-      RW_RETURN_IF_ERROR(reader.SkipElement());
+      return ReadTextConstruct(reader, nullptr);
     }
-  }
+    return reader.SkipElement();
+  };
+  RW_RETURN_IF_ERROR(ForEachChild(reader, visit));
+  return reader.Expect(XmlEvent::kEndTag, "*", name);
 }
 
-Result<void> ReadLink(XmlPullReader& reader, EntryRecord* entry) {
+// Consumes a link element; an entry being kept takes the href of its first alternate link
+// (a link with no rel or an empty one is alternate).
+Result<void> ReadLink(XmlPullReader& reader, EntryState* entry) {
   RW_RETURN_IF_ERROR(reader.Expect(XmlEvent::kStartTag, "*", "link"));
-  const std::string* href = FirstAttributeValue(reader, "href");
-  const std::string* rel = FirstAttributeValue(reader, "rel");
-  std::string href_text = href ? *href : std::string();
-  std::string rel_text = rel && !rel->empty() ? *rel : std::string("alternate");
-  RW_RETURN_IF_ERROR(reader.SkipElement());
-  RW_RETURN_IF_ERROR(reader.Expect(XmlEvent::kEndTag, "*", "link"));
-  if (entry != nullptr) entry->links.emplace_back(std::move(href_text), std::move(rel_text));
-  return {};
-}
-
-FeedEntry ToFeedEntry(EntryRecord&& record) {
-  FeedEntry entry;
-  entry.title = std::move(record.title);
-  entry.content = std::move(record.content);
-  for (auto& [href, rel] : record.links) {
-    if (rel == "alternate") {
-      entry.link = std::move(href);
-      break;
+  if (entry != nullptr && !entry->link) {
+    const std::string* rel = FirstAttributeValue(reader, "rel");
+    if (rel == nullptr || rel->empty() || *rel == "alternate") {
+      RW_ASSIGN_OR_RETURN(entry->link, LinkAttributeValue(reader, "href"));
     }
   }
-  entry.published = record.published ? record.published : record.updated;
+  RW_RETURN_IF_ERROR(reader.SkipElement());
+  return reader.Expect(XmlEvent::kEndTag, "*", "link");
+}
+
+FeedEntry ToFeedEntry(EntryState&& state) {
+  FeedEntry entry;
+  entry.title = std::move(state.title);
+  entry.content = std::move(state.content);
+  if (state.link) entry.link = std::move(*state.link);
+  entry.published = state.published ? state.published : state.updated;
   return entry;
 }
 
-Result<FeedEntry> ReadEntry(XmlPullReader& reader);
-
-// Walks the children of a feed element (or of an entry's source element, which has the same
-// children but no entries) up to its end tag. Entries are appended to `*entries` when it is
-// not null; elsewhere an entry element is skipped.
 Result<void> ReadFeedChildren(XmlPullReader& reader, std::string_view name,
-                              std::vector<FeedEntry>* entries) {
-  for (;;) {
-    RW_RETURN_IF_ERROR(StepToNextTag(reader));
-    if (reader.event() == XmlEvent::kEndTag) return reader.Expect(XmlEvent::kEndTag, "*", name);
-    if (IsExtensionElement(reader)) {
-      RW_RETURN_IF_ERROR(reader.SkipElement());
-      continue;
+                              KeptEntries* entries);
+
+// Walks an entry element up to its end tag. With `state` null the entry is only validated:
+// its texts are passed over, nothing is decoded, resolved or parsed.
+Result<void> ReadEntry(XmlPullReader& reader, EntryState* state) {
+  RW_RETURN_IF_ERROR(reader.Expect(XmlEvent::kStartTag, "*", "entry"));
+  const bool keep = state != nullptr;
+  auto visit = [&](std::string_view child) -> Result<void> {
+    if (child == "title") return ReadTextConstruct(reader, keep ? &state->title : nullptr);
+    if (child == "content") return ReadTextConstruct(reader, keep ? &state->content : nullptr);
+    if (child == "link") return ReadLink(reader, state);
+    if (child == "published" || child == "issued") {
+      return ReadDate(reader, keep ? &state->published : nullptr);
     }
-    const LowerName lower(reader.local());
-    const std::string_view child = lower.view();
-    if (child == "entry" && entries != nullptr) {
-      Result<FeedEntry> entry = ReadEntry(reader);
-      if (!entry) return std::unexpected(std::move(entry.error()));
-      entries->push_back(std::move(*entry));
-    } else if (child == "updated" || child == "modified") {
-      std::optional<Instant> ignored;
-      RW_RETURN_IF_ERROR(ReadDate(reader, &ignored));
-    } else if (child == "title" || child == "id" || child == "subtitle" || child == "tagline" ||
-               child == "icon" || child == "logo" || child == "rights" || child == "copyright") {
-      RW_RETURN_IF_ERROR(ReadTextConstruct(reader, nullptr));
-    } else if (child == "link" || child == "category") {
-      RW_RETURN_IF_ERROR(ReadEmptyElement(reader, child));
-    } else if (child == "generator") {
-      RW_RETURN_IF_ERROR(ReadTextConstruct(reader, nullptr));
-      RW_RETURN_IF_ERROR(reader.Expect(XmlEvent::kEndTag, "*", "generator"));
-    } else if (child == "author" || child == "contributor") {
-      RW_RETURN_IF_ERROR(ReadPerson(reader, child));
-    } else {
-      RW_RETURN_IF_ERROR(reader.SkipElement());
+    if (child == "updated" || child == "modified") {
+      return ReadDate(reader, keep ? &state->updated : nullptr);
     }
-  }
+    if (child == "id" || child == "rights" || child == "copyright" || child == "summary") {
+      return ReadTextConstruct(reader, nullptr);
+    }
+    if (child == "author" || child == "contributor") return ReadPerson(reader, child);
+    if (child == "category") return ReadEmptyElement(reader, child);
+    if (child == "source") return ReadFeedChildren(reader, "source", nullptr);
+    return reader.SkipElement();
+  };
+  RW_RETURN_IF_ERROR(ForEachChild(reader, visit));
+  return reader.Expect(XmlEvent::kEndTag, "*", "entry");
 }
 
-Result<FeedEntry> ReadEntry(XmlPullReader& reader) {
-  RW_RETURN_IF_ERROR(reader.Expect(XmlEvent::kStartTag, "*", "entry"));
-  EntryRecord record;
-  for (;;) {
-    RW_RETURN_IF_ERROR(StepToNextTag(reader));
-    if (reader.event() == XmlEvent::kEndTag) {
-      RW_RETURN_IF_ERROR(reader.Expect(XmlEvent::kEndTag, "*", "entry"));
-      return ToFeedEntry(std::move(record));
+// Walks the children of a feed element (or of an entry's source element, which has the same
+// children but no entries) up to its end tag. Entries go to `*entries` when it is not null
+// and not yet full, and are only validated once it is; elsewhere an entry element is
+// skipped. The feed's own texts reach no entry and are passed over.
+Result<void> ReadFeedChildren(XmlPullReader& reader, std::string_view name,
+                              KeptEntries* entries) {
+  auto visit = [&](std::string_view child) -> Result<void> {
+    if (child == "entry" && entries != nullptr) {
+      if (entries->full()) return ReadEntry(reader, nullptr);
+      EntryState state;
+      RW_RETURN_IF_ERROR(ReadEntry(reader, &state));
+      entries->Add(ToFeedEntry(std::move(state)));
+      return {};
     }
-    if (IsExtensionElement(reader)) {
-      RW_RETURN_IF_ERROR(reader.SkipElement());
-      continue;
+    if (child == "updated" || child == "modified") return ReadDate(reader, nullptr);
+    if (child == "title" || child == "id" || child == "subtitle" || child == "tagline" ||
+        child == "icon" || child == "logo" || child == "rights" || child == "copyright") {
+      return ReadTextConstruct(reader, nullptr);
     }
-    const LowerName lower(reader.local());
-    const std::string_view child = lower.view();
-    if (child == "title") {
-      RW_RETURN_IF_ERROR(ReadTextConstruct(reader, &record.title));
-    } else if (child == "content") {
-      RW_RETURN_IF_ERROR(ReadTextConstruct(reader, &record.content));
-    } else if (child == "link") {
-      RW_RETURN_IF_ERROR(ReadLink(reader, &record));
-    } else if (child == "published" || child == "issued") {
-      RW_RETURN_IF_ERROR(ReadDate(reader, &record.published));
-    } else if (child == "updated" || child == "modified") {
-      RW_RETURN_IF_ERROR(ReadDate(reader, &record.updated));
-    } else if (child == "id" || child == "rights" || child == "copyright" || child == "summary") {
+    if (child == "link" || child == "category") return ReadEmptyElement(reader, child);
+    if (child == "generator") {
       RW_RETURN_IF_ERROR(ReadTextConstruct(reader, nullptr));
-    } else if (child == "author" || child == "contributor") {
-      RW_RETURN_IF_ERROR(ReadPerson(reader, child));
-    } else if (child == "category") {
-      RW_RETURN_IF_ERROR(ReadEmptyElement(reader, child));
-    } else if (child == "source") {
-      RW_RETURN_IF_ERROR(ReadFeedChildren(reader, "source", nullptr));
-    } else {
-      RW_RETURN_IF_ERROR(reader.SkipElement());
+      return reader.Expect(XmlEvent::kEndTag, "*", "generator");
     }
-  }
+    if (child == "author" || child == "contributor") return ReadPerson(reader, child);
+    return reader.SkipElement();
+  };
+  RW_RETURN_IF_ERROR(ForEachChild(reader, visit));
+  return reader.Expect(XmlEvent::kEndTag, "*", name);
 }
 
 }  // namespace
 
-Result<std::vector<FeedEntry>> ReadAtomEntries(const LoadedDocument& document) {
-  XmlPullReader reader(document.bytes, document.stream_error);
+Result<std::vector<FeedEntry>> ReadAtomEntries(DocumentStream& document, size_t dated_limit) {
+  XmlPullReader reader(document);
   RW_RETURN_IF_ERROR(reader.FindRoot());
   RW_RETURN_IF_ERROR(reader.Expect(XmlEvent::kStartTag, "*", "feed"));
-  std::vector<FeedEntry> entries;
+  KeptEntries entries(dated_limit);
   RW_RETURN_IF_ERROR(ReadFeedChildren(reader, "feed", &entries));
-  return entries;
+  return std::move(entries.entries());
 }
 
 }  // namespace repowatch

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+
+#include "feed/text/reading_paths_testing.h"
 
 namespace repowatch {
 namespace {
@@ -10,8 +13,11 @@ namespace {
 constexpr char kHead[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                          "<feed xmlns=\"http://www.w3.org/2005/Atom\">\n";
 
+// The whole reading of `body`; every document read so is also read by the other paths,
+// which must agree with it.
 Result<std::vector<FeedEntry>> Read(const std::string& body) {
-  return ReadAtomEntries(LoadedDocument{body, std::nullopt});
+  ReadingPathsAgree(ReadAtomEntries, body, std::nullopt, body);
+  return ReadDocument(ReadAtomEntries, body, std::nullopt, kAllEntries);
 }
 
 std::vector<FeedEntry> ReadOk(const std::string& body) {
@@ -179,8 +185,9 @@ TEST(AtomTest, Failures) {
 
 TEST(AtomTest, StreamFailureSurfacesWhenTheReaderRunsOut) {
   std::string doc = std::string(kHead) + "<entry><title>cut";
-  Result<std::vector<FeedEntry>> entries =
-      ReadAtomEntries(LoadedDocument{doc, std::string("unexpected EOF reading body")});
+  const std::optional<std::string> broke_off = "unexpected EOF reading body";
+  ReadingPathsAgree(ReadAtomEntries, doc, broke_off, doc);
+  Result<std::vector<FeedEntry>> entries = ReadDocument(ReadAtomEntries, doc, broke_off, kAllEntries);
   ASSERT_FALSE(entries.has_value());
   EXPECT_EQ(entries.error().message, "unexpected EOF reading body");
 }

@@ -39,16 +39,11 @@ int64_t ClockSeconds(const DateFields& fields) {
          int64_t{fields.hour} * 3600 + int64_t{fields.minute} * 60 + fields.second;
 }
 
-// The offset east of UTC that a zone abbreviation gets from the local zone: its offset
-// there when the local zone uses it, else none (the clock reading stands as UTC).
-int32_t LocalOffset(std::string_view zone, int64_t clock) {
-  if (zone == "UTC") return 0;
-  return LocalZoneAbbreviations().OffsetFor(zone, clock).value_or(0);
-}
-
-// The offset for the named-zone pass: an abbreviation that is neither UTC nor one the local
-// zone uses is looked up as a database zone name, and that zone's offset for it counts.
-int32_t NamedZoneOffset(std::string_view zone, int64_t clock) {
+// The offset east of UTC that a zone abbreviation gets, the same in both passes: "UTC" is
+// UTC; an abbreviation that the local zone uses gets the local zone's offset for it; any
+// other is looked up as a database zone name and gets that zone's offset for it; with no
+// such zone, or one that does not use the abbreviation, the clock reading stands as UTC.
+int32_t ZoneOffset(std::string_view zone, int64_t clock) {
   if (zone == "UTC") return 0;
   const ZoneAbbreviations& local = LocalZoneAbbreviations();
   if (local.Uses(zone)) return local.OffsetFor(zone, clock).value_or(0);
@@ -57,7 +52,7 @@ int32_t NamedZoneOffset(std::string_view zone, int64_t clock) {
   return named->OffsetFor(zone, clock).value_or(0);
 }
 
-Instant ToInstant(const DateFields& fields, bool named_zone_pass) {
+Instant ToInstant(const DateFields& fields) {
   const int64_t clock = ClockSeconds(fields);
   // A numeric offset is the most exact statement of the zone, so it wins over any
   // abbreviation written beside it.
@@ -65,7 +60,7 @@ Instant ToInstant(const DateFields& fields, bool named_zone_pass) {
   if (fields.has_offset) {
     offset = fields.offset_seconds;
   } else if (!fields.zone.empty()) {
-    offset = named_zone_pass ? NamedZoneOffset(fields.zone, clock) : LocalOffset(fields.zone, clock);
+    offset = ZoneOffset(fields.zone, clock);
   }
   return Instant{clock - offset, fields.nanos};
 }
@@ -78,10 +73,10 @@ Result<Instant> ParseFeedDate(std::string_view text) {
   const CompiledForms& forms = Forms();
   DateFields fields;
   for (const DateForm& form : forms.first_pass) {
-    if (form.Read(trimmed, &fields)) return ToInstant(fields, false);
+    if (form.Read(trimmed, &fields)) return ToInstant(fields);
   }
   for (const DateForm& form : forms.named_zone_pass) {
-    if (form.Read(trimmed, &fields)) return ToInstant(fields, true);
+    if (form.Read(trimmed, &fields)) return ToInstant(fields);
   }
   return Fail("Failed to parse date: " + std::string(text));
 }

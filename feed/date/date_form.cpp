@@ -1,6 +1,7 @@
 #include "feed/date/date_form.h"
 
 #include "feed/date/civil.h"
+#include "util/ascii.h"
 #include "util/strings.h"
 
 namespace repowatch {
@@ -52,45 +53,22 @@ struct TokenName {
   DateForm::Kind kind;
 };
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
-
-// Reads exactly `count` digits at *pos.
-bool ReadFixedDigits(std::string_view text, size_t* pos, int count, int* value) {
-  if (text.size() - *pos < static_cast<size_t>(count)) return false;
+// Reads a number field at *pos: `min_digits` to `max_digits` digits, as many as there are,
+// whose value must lie in [min, max]. On success moves *pos past the digits and sets *value;
+// on failure leaves both alone. The one reader of every digit field of a form.
+bool ReadNumber(std::string_view text, size_t* pos, int min_digits, int max_digits, int min,
+                int max, int* value) {
+  size_t at = *pos;
+  int digits = 0;
   int result = 0;
-  for (int i = 0; i < count; ++i) {
-    const char c = text[*pos + i];
-    if (!IsDigit(c)) return false;
-    result = result * 10 + (c - '0');
+  while (digits < max_digits && at < text.size() && IsAsciiDigit(text[at])) {
+    result = result * 10 + (text[at] - '0');
+    ++at;
+    ++digits;
   }
-  *pos += count;
+  if (digits < min_digits || result < min || result > max) return false;
+  *pos = at;
   *value = result;
-  return true;
-}
-
-// Reads one digit at *pos, or two when two digits follow.
-bool ReadOneOrTwoDigits(std::string_view text, size_t* pos, int* value) {
-  if (*pos >= text.size() || !IsDigit(text[*pos])) return false;
-  int result = text[*pos] - '0';
-  ++*pos;
-  if (*pos < text.size() && IsDigit(text[*pos])) {
-    result = result * 10 + (text[*pos] - '0');
-    ++*pos;
-  }
-  *value = result;
-  return true;
-}
-
-// Reads a number field at *pos: exactly two digits when `two_digits`, else one digit or two.
-// A value outside `min` to `max` means the field does not read the text.
-bool ReadField(std::string_view text, size_t* pos, bool two_digits, int min, int max, int* value) {
-  int read = 0;
-  if (two_digits ? !ReadFixedDigits(text, pos, 2, &read) : !ReadOneOrTwoDigits(text, pos, &read)) {
-    return false;
-  }
-  if (read < min || read > max) return false;
-  *value = read;
   return true;
 }
 
@@ -115,17 +93,20 @@ bool ReadName(std::string_view text, size_t* pos, const std::string_view* names,
   return false;
 }
 
+// Whether text[pos] is a point or comma followed by a digit: the start of a fraction.
+bool AtFraction(std::string_view text, size_t pos) {
+  return pos + 1 < text.size() && (text[pos] == '.' || text[pos] == ',') && IsAsciiDigit(text[pos + 1]);
+}
+
 // Reads a point or comma and the digits after it; the first nine digits give *nanos.
 // Returns false, consuming nothing, when no digit follows the mark.
 bool ReadFraction(std::string_view text, size_t* pos, int32_t* nanos) {
-  size_t at = *pos;
-  if (at + 1 >= text.size() || (text[at] != '.' && text[at] != ',') || !IsDigit(text[at + 1])) {
-    return false;
-  }
-  ++at;
+  if (!AtFraction(text, *pos)) return false;
+  size_t at = *pos + 1;
   int32_t value = 0;
   int digits = 0;
-  while (at < text.size() && IsDigit(text[at])) {
+  // All digits are consumed; `digits` counts those in `value`, at most nine.
+  while (at < text.size() && IsAsciiDigit(text[at])) {
     if (digits < 9) {
       value = value * 10 + (text[at] - '0');
       ++digits;
@@ -135,6 +116,14 @@ bool ReadFraction(std::string_view text, size_t* pos, int32_t* nanos) {
   for (; digits < 9; ++digits) value *= 10;
   *nanos = value;
   *pos = at;
+  return true;
+}
+
+// Reads {.f}: a point or comma and exactly one digit, tenths of a second.
+bool ReadTenths(std::string_view text, size_t* pos, int32_t* nanos) {
+  if (!AtFraction(text, *pos)) return false;
+  *nanos = (text[*pos + 1] - '0') * 100000000;
+  *pos += 2;
   return true;
 }
 
@@ -153,7 +142,9 @@ bool ReadSign(std::string_view text, size_t* pos, int* sign) {
 }
 
 // Reads a numeric offset: a sign, two digits of hours and, as `parts` asks, minutes and
-// seconds of two digits each, separated by colons when `colons` is set.
+// seconds of two digits each, separated by colons when `colons` is set. Hours up to 24 and
+// minutes or seconds up to 60 are let through, as written offsets sometimes are; anything
+// larger is not an offset.
 bool ReadOffset(std::string_view text, size_t* pos, int parts, bool colons, int32_t* offset) {
   int sign = 0;
   int values[3] = {0, 0, 0};
@@ -163,21 +154,35 @@ bool ReadOffset(std::string_view text, size_t* pos, int parts, bool colons, int3
       if (*pos >= text.size() || text[*pos] != ':') return false;
       ++*pos;
     }
-    if (!ReadFixedDigits(text, pos, 2, &values[i])) return false;
+    if (!ReadNumber(text, pos, 2, 2, 0, i == 0 ? 24 : 60, &values[i])) return false;
   }
-  // Hours up to 24 and minutes or seconds up to 60 are let through, as written offsets
-  // sometimes are; anything larger is not an offset.
-  if (values[0] > 24 || values[1] > 60 || values[2] > 60) return false;
   *offset = sign * (values[0] * 3600 + values[1] * 60 + values[2]);
   return true;
 }
 
-// Length of a sign and a whole number of hours 0 to 23 at the start of `text`, or 0.
+// Reads the marker AM or PM ("am" or "pm" when `upper` is false) at *pos.
+bool ReadMarker(std::string_view text, size_t* pos, bool upper, bool* pm) {
+  if (text.size() - *pos < 2 || text[*pos + 1] != (upper ? 'M' : 'm')) return false;
+  const char first = text[*pos];
+  if (first == (upper ? 'A' : 'a')) {
+    *pm = false;
+  } else if (first == (upper ? 'P' : 'p')) {
+    *pm = true;
+  } else {
+    return false;
+  }
+  *pos += 2;
+  return true;
+}
+
+// Length of a sign and a whole number of hours 0 to 23 at the start of `text`, or 0. Any
+// number of digits may spell the hours ("+005").
 size_t SignedHoursLength(std::string_view text) {
   if (text.empty() || (text[0] != '+' && text[0] != '-')) return 0;
   size_t end = 1;
   int value = 0;
-  while (end < text.size() && IsDigit(text[end])) {
+  // text[1, end) are digits; `value` is their number, or some number above 23 once it is.
+  while (end < text.size() && IsAsciiDigit(text[end])) {
     if (value <= 23) value = value * 10 + (text[end] - '0');
     ++end;
   }
@@ -224,7 +229,7 @@ size_t ZoneAbbreviationLength(std::string_view text) {
   if (text.starts_with("GMT")) return 3 + SignedHoursLength(text.substr(3));
   if (text[0] == '+' || text[0] == '-') return SignedHoursLength(text);
   size_t upper = 0;
-  while (upper < text.size() && upper < 6 && IsUpper(text[upper])) ++upper;
+  while (upper < text.size() && upper < 6 && IsAsciiUpper(text[upper])) ++upper;
   switch (upper) {
     case 3:
       return 3;
@@ -238,7 +243,15 @@ size_t ZoneAbbreviationLength(std::string_view text) {
 }
 
 DateForm::DateForm(std::string_view notation) {
+  Tokenize(notation);
+  if (!tokens_.empty()) start_ = StartFor(tokens_[0].kind);
+  MarkFractions();
+  MarkMeaningfulLiterals();
+}
+
+void DateForm::Tokenize(std::string_view notation) {
   size_t pos = 0;
+  // tokens_ holds the tokens of notation[0, pos), and pos is at the start of the next one.
   while (pos < notation.size()) {
     const char c = notation[pos];
     if (c == ' ') {
@@ -254,13 +267,14 @@ DateForm::DateForm(std::string_view notation) {
     const size_t close = notation.find('}', pos);
     if (close == std::string_view::npos) {
       valid_ = false;
-      break;
+      return;
     }
     const std::string_view name = notation.substr(pos + 1, close - pos - 1);
     bool known = false;
     for (const TokenName& token_name : kTokenNames) {
       if (token_name.name == name) {
         tokens_.push_back({token_name.kind, 0, false});
+        if (token_name.kind == Kind::kZoneAbbreviation) has_zone_abbreviation_ = true;
         known = true;
         break;
       }
@@ -268,45 +282,43 @@ DateForm::DateForm(std::string_view notation) {
     if (!known) valid_ = false;
     pos = close + 1;
   }
-  if (!tokens_.empty()) {
-    switch (tokens_[0].kind) {
-      case Kind::kLiteral:
-        start_ = Start::kLiteral;
-        break;
-      case Kind::kYear4:
-      case Kind::kYear2:
-      case Kind::kMonth2:
-      case Kind::kMonth:
-      case Kind::kDay2:
-      case Kind::kDay:
-      case Kind::kHour:
-      case Kind::kHour12:
-      case Kind::kHour12Two:
-      case Kind::kMinute2:
-      case Kind::kMinute:
-      case Kind::kSecond2:
-      case Kind::kSecond:
-        start_ = Start::kDigit;
-        break;
-      case Kind::kMonthAbbreviation:
-      case Kind::kMonthName:
-      case Kind::kWeekdayAbbreviation:
-      case Kind::kWeekdayName:
-        start_ = Start::kLetter;
-        break;
-      default:
-        start_ = Start::kAny;
-        break;
-    }
+}
+
+DateForm::Start DateForm::StartFor(Kind first) {
+  switch (first) {
+    case Kind::kLiteral:
+      return Start::kLiteral;
+    case Kind::kYear4:
+    case Kind::kYear2:
+    case Kind::kMonth2:
+    case Kind::kMonth:
+    case Kind::kDay2:
+    case Kind::kDay:
+    case Kind::kHour:
+    case Kind::kHour12:
+    case Kind::kHour12Two:
+    case Kind::kMinute2:
+    case Kind::kMinute:
+    case Kind::kSecond2:
+    case Kind::kSecond:
+      return Start::kDigit;
+    case Kind::kMonthAbbreviation:
+    case Kind::kMonthName:
+    case Kind::kWeekdayAbbreviation:
+    case Kind::kWeekdayName:
+      return Start::kLetter;
+    default:
+      return Start::kAny;
   }
+}
+
+void DateForm::MarkFractions() {
   for (size_t i = 0; i < tokens_.size(); ++i) {
     Token& token = tokens_[i];
-    if (token.kind == Kind::kZoneAbbreviation) has_zone_abbreviation_ = true;
     if (token.kind == Kind::kSecond2 || token.kind == Kind::kSecond) {
       token.takes_fraction = i + 1 == tokens_.size() || tokens_[i + 1].kind != Kind::kTenths;
     }
   }
-  MarkMeaningfulLiterals();
 }
 
 // Two forms spell a meaning in plain characters: "p.m." after a 12-hour clock and the offset
@@ -320,6 +332,7 @@ void DateForm::MarkMeaningfulLiterals() {
   static constexpr Spelling kSpellings[] = {{"p.m.", Kind::kLiteralPm},
                                             {"-700", Kind::kLiteralMinus0700}};
   for (const Spelling& spelling : kSpellings) {
+    // No run of plain characters spelling it starts before token i.
     for (size_t i = 0; i + spelling.text.size() <= tokens_.size(); ++i) {
       bool match = true;
       for (size_t k = 0; k < spelling.text.size() && match; ++k) {
@@ -333,166 +346,146 @@ void DateForm::MarkMeaningfulLiterals() {
   }
 }
 
-bool DateForm::Read(std::string_view text, DateFields* fields) const {
-  if (!valid_) return false;
-  if (!text.empty()) {
-    const char first = text[0];
-    switch (start_) {
-      case Start::kAny:
-        break;
-      case Start::kDigit:
-        if (!IsDigit(first)) return false;
-        break;
-      case Start::kLetter:
-        if (!IsUpper(first) && !(first >= 'a' && first <= 'z')) return false;
-        break;
-      case Start::kLiteral:
-        if (first != tokens_[0].literal) return false;
-        break;
-    }
+bool DateForm::MayStartWith(std::string_view text) const {
+  if (text.empty()) return true;
+  switch (start_) {
+    case Start::kAny:
+      return true;
+    case Start::kDigit:
+      return IsAsciiDigit(text[0]);
+    case Start::kLetter:
+      return IsAsciiAlpha(text[0]);
+    case Start::kLiteral:
+      return text[0] == tokens_[0].literal;
   }
+  return true;
+}
+
+bool DateForm::Read(std::string_view text, DateFields* fields) const {
+  if (!valid_ || !MayStartWith(text)) return false;
   DateFields out;
-  enum { kNoMarker, kMarkerAm, kMarkerPm } marker = kNoMarker;
+  Marker marker = Marker::kNone;
   size_t pos = 0;
-  int value = 0;
+  // The tokens before `token` have read text[0, pos) into `out` and `marker`.
   for (const Token& token : tokens_) {
-    switch (token.kind) {
-      case Kind::kLiteral:
-        if (pos >= text.size() || text[pos] != token.literal) return false;
-        ++pos;
-        break;
-      case Kind::kSpaces:
-        if (pos == text.size()) break;
-        if (text[pos] != ' ') return false;
-        while (pos < text.size() && text[pos] == ' ') ++pos;
-        break;
-      case Kind::kYear4:
-        if (!ReadFixedDigits(text, &pos, 4, &out.year)) return false;
-        break;
-      case Kind::kYear2:
-        if (!ReadFixedDigits(text, &pos, 2, &value)) return false;
-        out.year = value >= 69 ? 1900 + value : 2000 + value;
-        break;
-      case Kind::kMonth2:
-      case Kind::kMonth:
-        if (!ReadField(text, &pos, token.kind == Kind::kMonth2, 1, 12, &out.month)) return false;
-        break;
-      case Kind::kMonthAbbreviation:
-      case Kind::kMonthName:
-        if (!ReadName(text, &pos, kMonthNames, 12,
-                      token.kind == Kind::kMonthAbbreviation ? 3 : 0, &value)) {
-          return false;
-        }
-        out.month = value + 1;
-        break;
-      case Kind::kDay2:
-        if (!ReadFixedDigits(text, &pos, 2, &out.day)) return false;
-        break;
-      case Kind::kDayAfterSpace:
-        if (pos < text.size() && text[pos] == ' ') ++pos;
-        [[fallthrough]];
-      case Kind::kDay:
-        if (!ReadOneOrTwoDigits(text, &pos, &out.day)) return false;
-        break;
-      case Kind::kWeekdayAbbreviation:
-      case Kind::kWeekdayName:
-        if (!ReadName(text, &pos, kWeekdayNames, 7,
-                      token.kind == Kind::kWeekdayAbbreviation ? 3 : 0, &value)) {
-          return false;
-        }
-        break;
-      case Kind::kHour:
-        if (!ReadField(text, &pos, false, 0, 23, &out.hour)) return false;
-        break;
-      case Kind::kHour12:
-      case Kind::kHour12Two:
-        if (!ReadField(text, &pos, token.kind == Kind::kHour12Two, 0, 12, &out.hour)) return false;
-        break;
-      case Kind::kMinute2:
-      case Kind::kMinute:
-        if (!ReadField(text, &pos, token.kind == Kind::kMinute2, 0, 59, &out.minute)) return false;
-        break;
-      case Kind::kSecond2:
-      case Kind::kSecond:
-        if (!ReadField(text, &pos, token.kind == Kind::kSecond2, 0, 59, &out.second)) return false;
-        if (token.takes_fraction) ReadFraction(text, &pos, &out.nanos);
-        break;
-      case Kind::kMarkerUpper:
-      case Kind::kMarkerLower: {
-        if (text.size() - pos < 2) return false;
-        const bool upper = token.kind == Kind::kMarkerUpper;
-        const char m = text[pos + 1];
-        const char a = text[pos];
-        if (m != (upper ? 'M' : 'm')) return false;
-        if (a == (upper ? 'A' : 'a')) {
-          marker = kMarkerAm;
-        } else if (a == (upper ? 'P' : 'p')) {
-          marker = kMarkerPm;
-        } else {
-          return false;
-        }
-        pos += 2;
-        break;
-      }
-      case Kind::kTenths:
-        if (text.size() - pos < 2 || (text[pos] != '.' && text[pos] != ',') ||
-            !IsDigit(text[pos + 1])) {
-          return false;
-        }
-        out.nanos = (text[pos + 1] - '0') * 100000000;
-        pos += 2;
-        break;
-      case Kind::kOffsetHhmm:
-        if (!ReadOffset(text, &pos, 2, false, &out.offset_seconds)) return false;
-        out.has_offset = true;
-        break;
-      case Kind::kOffsetHhColonMm:
-        if (!ReadOffset(text, &pos, 2, true, &out.offset_seconds)) return false;
-        out.has_offset = true;
-        break;
-      case Kind::kOffsetHh:
-        if (!ReadOffset(text, &pos, 1, false, &out.offset_seconds)) return false;
-        out.has_offset = true;
-        break;
-      case Kind::kOffsetHhColonMmColonSs:
-        if (!ReadOffset(text, &pos, 3, true, &out.offset_seconds)) return false;
-        out.has_offset = true;
-        break;
-      case Kind::kOffsetOrZ:
-        if (pos < text.size() && text[pos] == 'Z') {
-          ++pos;
-          out.offset_seconds = 0;
-        } else if (!ReadOffset(text, &pos, 2, true, &out.offset_seconds)) {
-          return false;
-        }
-        out.has_offset = true;
-        break;
-      case Kind::kLiteralPm:
-        if (text.substr(pos, 4) != "p.m.") return false;
-        pos += 4;
-        marker = kMarkerPm;
-        break;
-      case Kind::kLiteralMinus0700:
-        if (text.substr(pos, 4) != "-700") return false;
-        pos += 4;
-        out.has_offset = true;
-        out.offset_seconds = -7 * 3600;
-        break;
-      case Kind::kZoneAbbreviation: {
-        const size_t length = ZoneAbbreviationLength(text.substr(pos));
-        if (length == 0) return false;
-        out.zone = text.substr(pos, length);
-        pos += length;
-        break;
-      }
-    }
+    if (!ReadToken(token, text, &pos, &out, &marker)) return false;
   }
   if (pos != text.size()) return false;
   if (out.day < 1 || out.day > DaysInMonth(out.year, out.month)) return false;
-  if (marker == kMarkerPm && out.hour < 12) out.hour += 12;
-  if (marker == kMarkerAm && out.hour == 12) out.hour = 0;
+  if (marker == Marker::kPm && out.hour < 12) out.hour += 12;
+  if (marker == Marker::kAm && out.hour == 12) out.hour = 0;
   *fields = out;
   return true;
+}
+
+bool DateForm::ReadToken(const Token& token, std::string_view text, size_t* pos, DateFields* out,
+                         Marker* marker) {
+  int value = 0;
+  bool pm = false;
+  switch (token.kind) {
+    case Kind::kLiteral:
+      if (*pos >= text.size() || text[*pos] != token.literal) return false;
+      ++*pos;
+      return true;
+    case Kind::kSpaces:
+      if (*pos == text.size()) return true;
+      if (text[*pos] != ' ') return false;
+      while (*pos < text.size() && text[*pos] == ' ') ++*pos;
+      return true;
+    case Kind::kYear4:
+      return ReadNumber(text, pos, 4, 4, 0, 9999, &out->year);
+    case Kind::kYear2:
+      if (!ReadNumber(text, pos, 2, 2, 0, 99, &value)) return false;
+      out->year = value >= 69 ? 1900 + value : 2000 + value;
+      return true;
+    case Kind::kMonth2:
+      return ReadNumber(text, pos, 2, 2, 1, 12, &out->month);
+    case Kind::kMonth:
+      return ReadNumber(text, pos, 1, 2, 1, 12, &out->month);
+    case Kind::kMonthAbbreviation:
+    case Kind::kMonthName:
+      if (!ReadName(text, pos, kMonthNames, 12, token.kind == Kind::kMonthAbbreviation ? 3 : 0,
+                    &value)) {
+        return false;
+      }
+      out->month = value + 1;
+      return true;
+    // Days are checked against the length of their month once the whole text is read.
+    case Kind::kDay2:
+      return ReadNumber(text, pos, 2, 2, 0, 99, &out->day);
+    case Kind::kDayAfterSpace:
+      if (*pos < text.size() && text[*pos] == ' ') ++*pos;
+      return ReadNumber(text, pos, 1, 2, 0, 99, &out->day);
+    case Kind::kDay:
+      return ReadNumber(text, pos, 1, 2, 0, 99, &out->day);
+    case Kind::kWeekdayAbbreviation:
+    case Kind::kWeekdayName:
+      return ReadName(text, pos, kWeekdayNames, 7,
+                      token.kind == Kind::kWeekdayAbbreviation ? 3 : 0, &value);
+    case Kind::kHour:
+      return ReadNumber(text, pos, 1, 2, 0, 23, &out->hour);
+    case Kind::kHour12:
+      return ReadNumber(text, pos, 1, 2, 0, 12, &out->hour);
+    case Kind::kHour12Two:
+      return ReadNumber(text, pos, 2, 2, 0, 12, &out->hour);
+    case Kind::kMinute2:
+      return ReadNumber(text, pos, 2, 2, 0, 59, &out->minute);
+    case Kind::kMinute:
+      return ReadNumber(text, pos, 1, 2, 0, 59, &out->minute);
+    case Kind::kSecond2:
+    case Kind::kSecond:
+      if (!ReadNumber(text, pos, token.kind == Kind::kSecond2 ? 2 : 1, 2, 0, 59, &out->second)) {
+        return false;
+      }
+      if (token.takes_fraction) ReadFraction(text, pos, &out->nanos);
+      return true;
+    case Kind::kMarkerUpper:
+    case Kind::kMarkerLower:
+      if (!ReadMarker(text, pos, token.kind == Kind::kMarkerUpper, &pm)) return false;
+      *marker = pm ? Marker::kPm : Marker::kAm;
+      return true;
+    case Kind::kTenths:
+      return ReadTenths(text, pos, &out->nanos);
+    case Kind::kOffsetHhmm:
+      out->has_offset = true;
+      return ReadOffset(text, pos, 2, false, &out->offset_seconds);
+    case Kind::kOffsetHhColonMm:
+      out->has_offset = true;
+      return ReadOffset(text, pos, 2, true, &out->offset_seconds);
+    case Kind::kOffsetHh:
+      out->has_offset = true;
+      return ReadOffset(text, pos, 1, false, &out->offset_seconds);
+    case Kind::kOffsetHhColonMmColonSs:
+      out->has_offset = true;
+      return ReadOffset(text, pos, 3, true, &out->offset_seconds);
+    case Kind::kOffsetOrZ:
+      out->has_offset = true;
+      if (*pos < text.size() && text[*pos] == 'Z') {
+        ++*pos;
+        out->offset_seconds = 0;
+        return true;
+      }
+      return ReadOffset(text, pos, 2, true, &out->offset_seconds);
+    case Kind::kLiteralPm:
+      if (text.substr(*pos, 4) != "p.m.") return false;
+      *pos += 4;
+      *marker = Marker::kPm;
+      return true;
+    case Kind::kLiteralMinus0700:
+      if (text.substr(*pos, 4) != "-700") return false;
+      *pos += 4;
+      out->has_offset = true;
+      out->offset_seconds = -7 * 3600;
+      return true;
+    case Kind::kZoneAbbreviation: {
+      const size_t length = ZoneAbbreviationLength(text.substr(*pos));
+      if (length == 0) return false;
+      out->zone = text.substr(*pos, length);
+      *pos += length;
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace repowatch

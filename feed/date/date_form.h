@@ -70,8 +70,23 @@ class DateForm {
   // What the first character of a text must be for the first token to read it: a quick
   // refusal before the token loop, never a different result.
   enum class Start : uint8_t { kAny, kDigit, kLetter, kLiteral };
+  // The AM/PM marker a reading has met, applied to the hour once the text is read.
+  enum class Marker : uint8_t { kNone, kAm, kPm };
 
+  // Appends the tokens of `notation`; an unknown token or an unclosed brace clears valid_.
+  void Tokenize(std::string_view notation);
+  // The quick refusal that a form starting with a token of kind `first` allows.
+  static Start StartFor(Kind first);
+  // Marks the seconds fields that take a following fraction: those not followed by {.f}.
+  void MarkFractions();
+  // Turns the plain characters "p.m." and "-700" into the tokens that mean what they say.
   void MarkMeaningfulLiterals();
+  // Whether `text` passes the quick refusal of start_.
+  bool MayStartWith(std::string_view text) const;
+  // Reads one token at text[*pos], moving *pos past what it read and filling *out and
+  // *marker. False when the token does not read the text there (what it wrote then is moot).
+  static bool ReadToken(const Token& token, std::string_view text, size_t* pos, DateFields* out,
+                        Marker* marker);
 
   std::vector<Token> tokens_;
   Start start_ = Start::kAny;

@@ -85,7 +85,7 @@ TEST_F(ParseFeedDateTest, CommonFeedDates) {
       {"04/13/2024", Utc(2024, 4, 13)},  // month first when day first cannot read it
       {"Mon, 15 Jan 2024 08:30:00 GMT", Utc(2024, 1, 15, 8, 30)},
       {"Mon, 15 Jan 2024 08:30:00 +0800", Utc(2024, 1, 15, 0, 30)},
-      {"Mon, 15 Jan 2024 08:30:00 EST", Utc(2024, 1, 15, 8, 30)},  // not a local abbreviation
+      {"Mon, 15 Jan 2024 08:30:00 EST", Utc(2024, 1, 15, 13, 30)},  // the database zone EST
       {"Fri, 5 Jan 2024 08:30:00 EST", Utc(2024, 1, 5, 13, 30)},   // the database zone EST
       {"15 Jan 24 08:30 GMT", Utc(2024, 1, 15, 8, 30)},
       {"Monday, 15-Jan-24 08:30:00 GMT", Utc(2024, 1, 15, 8, 30)},
@@ -190,7 +190,7 @@ TEST_F(ParseFeedDateTest, AbbreviationsOfShanghai) {
   const Case cases[] = {
       {"Mon, 15 Jan 2024 08:30:00 CST", Utc(2024, 1, 15, 0, 30)},
       {"Mon, 15 Jan 2024 08:30:00 CDT", Utc(2024, 1, 14, 23, 30)},  // used until 1991
-      {"Mon, 15 Jan 2024 08:30:00 EST", Utc(2024, 1, 15, 8, 30)},
+      {"Mon, 15 Jan 2024 08:30:00 EST", Utc(2024, 1, 15, 13, 30)},
       {"Fri, 5 Jan 2024 08:30:00 EST", Utc(2024, 1, 5, 13, 30)},
       {"Fri, 5 Jan 2024 08:30:00 CST", Utc(2024, 1, 5, 0, 30)},
   };
@@ -219,7 +219,7 @@ TEST_F(ParseFeedDateTest, AbbreviationsOfSydney) {
       {"Mon, 15 Jan 2024 08:30:00 AEDT", Utc(2024, 1, 14, 21, 30)},
       {"Mon, 15 Jul 2024 08:30:00 AEST", Utc(2024, 7, 14, 22, 30)},
       {"Mon, 15 Jan 2024 08:30:00 AEST", Utc(2024, 1, 14, 22, 30)},
-      {"Mon, 15 Jan 2024 08:30:00 EST", Utc(2024, 1, 15, 8, 30)},
+      {"Mon, 15 Jan 2024 08:30:00 EST", Utc(2024, 1, 15, 13, 30)},  // not used here: the zone EST
   };
   for (const Case& c : cases) ExpectParses(c);
 }
@@ -240,6 +240,112 @@ TEST_F(ParseFeedDateTest, PlainCharactersOfAFormKeepTheirCase) {
 TEST_F(ParseFeedDateTest, MixedCaseAbbreviations) {
   SetZone("Pacific/Guam");
   ExpectParses({"Mon, 15 Jan 2024 08:30:00 ChST", Utc(2024, 1, 14, 22, 30)});
+}
+
+// Whether a form of the first pass reads `text` (else only the named-zone pass can).
+bool ReadInFirstPass(const std::string& text) {
+  DateFields fields;
+  for (const char* notation : FirstPassForms()) {
+    if (DateForm(notation).Read(text, &fields)) return true;
+  }
+  return false;
+}
+
+// One abbreviation has one meaning whichever form reads it: every form below gives the same
+// instant as the expected offset says, those of the first pass (a padded day) and those of
+// the named-zone pass (an unpadded day, or a layout that only that pass has) alike.
+TEST_F(ParseFeedDateTest, AnAbbreviationMeansTheSameInEveryForm) {
+  constexpr int32_t kHour = 3600;
+  struct ZoneCase {
+    const char* zone;
+    int32_t january_utc, july_utc;  // offset east of UTC with the local zone UTC
+    int32_t january_ny, july_ny;    // and with the local zone America/New_York
+  };
+  const ZoneCase cases[] = {
+      {"EST", -5 * kHour, -5 * kHour, -5 * kHour, -5 * kHour},
+      {"EDT", 0, 0, -4 * kHour, -4 * kHour},  // no zone EDT; New York uses it
+      {"MST", -7 * kHour, -7 * kHour, -7 * kHour, -7 * kHour},
+      {"HST", -10 * kHour, -10 * kHour, -10 * kHour, -10 * kHour},
+      {"CET", 1 * kHour, 1 * kHour, 1 * kHour, 1 * kHour},
+      {"MET", 1 * kHour, 1 * kHour, 1 * kHour, 1 * kHour},
+      {"EET", 2 * kHour, 2 * kHour, 2 * kHour, 2 * kHour},
+      {"WET", 0, 0, 0, 0},
+      {"LMT", 0, 0, -17762, -17762},  // New York's mean time before 1883
+      {"GMT", 0, 0, 0, 0},
+      {"UTC", 0, 0, 0, 0},
+      {"UCT", 0, 0, 0, 0},            // the zone UCT writes UTC
+      {"PRC", 0, 0, 0, 0},            // the zone PRC writes CST
+      {"PST", 0, 0, 0, 0},            // no zone of that name
+      {"CEST", 0, 0, 0, 0},
+      {"ChST", 0, 0, 0, 0},
+      {"XYZ", 0, 0, 0, 0},
+      {"GMT+5", 0, 0, 0, 0},
+      {"GMT+0", 0, 0, 0, 0},
+      {"-3", 0, 0, 0, 0},
+  };
+  struct Layout {
+    const char* pattern;  // %Z zone, %W weekday, %N weekday name, %M month, %L month name,
+                          // %m two-digit month, %D two-digit day, %d day, %Y year, %y two digits
+    bool first_pass;
+  };
+  const Layout layouts[] = {
+      {"%W, %D %M %Y 08:30:00 %Z", true},
+      {"%D %M %y 08:30 %Z", true},
+      {"%W %M  %d 08:30:00 %Z %Y", true},
+      {"%N, %D-%M-%y 08:30:00 %Z", true},
+      {"%W, %d %M %Y 08:30:00 %Z", false},
+      {"%d %M %Y 08:30:00 %Z", false},
+      {"%Y-%m-%D 08:30:00 %Z", false},
+      {"%M %d, %Y 08:30:00 %Z", false},
+      {"%L %d, %Y 08:30:00 %Z", false},
+  };
+  struct Day {
+    int month;
+    const char *weekday, *weekday_name, *month_abbreviation, *month_name, *month2;
+  };
+  const Day days[] = {{1, "Fri", "Friday", "Jan", "January", "01"},
+                      {7, "Fri", "Friday", "Jul", "July", "07"}};  // 5 January, 5 July 2024
+  auto render = [](const char* pattern, const Day& day, const char* zone) {
+    std::string text;
+    for (const char* p = pattern; *p != '\0'; ++p) {
+      if (*p != '%') {
+        text += *p;
+        continue;
+      }
+      switch (*++p) {
+        case 'Z': text += zone; break;
+        case 'W': text += day.weekday; break;
+        case 'N': text += day.weekday_name; break;
+        case 'M': text += day.month_abbreviation; break;
+        case 'L': text += day.month_name; break;
+        case 'm': text += day.month2; break;
+        case 'D': text += "05"; break;
+        case 'd': text += "5"; break;
+        case 'Y': text += "2024"; break;
+        case 'y': text += "24"; break;
+      }
+    }
+    return text;
+  };
+  for (const char* local : {"UTC", "America/New_York"}) {
+    SetZone(local);
+    const bool new_york = std::string(local) != "UTC";
+    for (const ZoneCase& c : cases) {
+      for (const Day& day : days) {
+        const bool january = day.month == 1;
+        const int32_t offset = new_york ? (january ? c.january_ny : c.july_ny)
+                                        : (january ? c.january_utc : c.july_utc);
+        const int64_t expected = Utc(2024, day.month, 5, 8, 30) - offset;
+        for (const Layout& layout : layouts) {
+          const std::string text = render(layout.pattern, day, c.zone);
+          EXPECT_EQ(ReadInFirstPass(text), layout.first_pass) << text;
+          const Result<Instant> parsed = ParseFeedDate(text);
+          ASSERT_TRUE(parsed.has_value()) << text << ": " << parsed.error().message;
+          EXPECT_EQ(parsed->seconds, expected) << text << " with the local zone " << local;
+        }
+      }
+    }
+  }
 }
 
 TEST(DateFormsTest, ListsHoldTheirFormsAndAllCompile) {

@@ -7,6 +7,15 @@
 #include <memory>
 #include <mutex>
 
+#include "feed/date/zone_source.h"
+
+// The time-zone library takes every zone's data through this factory. It is defined here,
+// in the file that loads the zones, so that every program that reads dates links it in (a
+// definition in a library member that nothing calls would be left out, silently).
+namespace cctz_extension {
+ZoneInfoSourceFactory zone_info_source_factory = repowatch::OpenZoneSource;
+}  // namespace cctz_extension
+
 namespace repowatch {
 
 namespace {
@@ -54,6 +63,8 @@ ZoneAbbreviations::ZoneAbbreviations(const cctz::time_zone& zone) : zone_(zone) 
   cctz::time_zone::absolute_lookup current = zone_.lookup(at);
   int64_t start = std::numeric_limits<int64_t>::min();
   cctz::time_zone::civil_transition transition;
+  // Every period before `at` is recorded; `current` is the period that begins at `at`
+  // (`start`, as seconds).
   for (int count = 0; count < kMaxTransitions && start < kWalkEnd; ++count) {
     if (!zone_.next_transition(at, &transition)) break;
     const Seconds next = zone_.lookup(transition.to).trans;

@@ -50,8 +50,8 @@ class ZoneAbbreviations {
 // UTC), reloaded when TZ changes. Built once per zone and kept for the process.
 const ZoneAbbreviations& LocalZoneAbbreviations();
 
-// The table of the time-zone database zone named exactly `name`, or nullptr when the
-// database has no such zone (or there is no database).
+// The table of the time-zone database zone named exactly `name`, or nullptr when there is
+// no such zone: neither in the system's database nor built into the program (zone_source.h).
 const ZoneAbbreviations* NamedZoneAbbreviations(std::string_view name);
 
 }  // namespace repowatch

@@ -7,12 +7,18 @@ namespace repowatch {
 
 Result<std::vector<FeedEntry>> ReadFeed(const LoadedDocument& document) {
   switch (DetectFeedKind(document.bytes)) {
-    case FeedKind::kAtom:
-      return ReadAtomEntries(document);
-    case FeedKind::kRSS:
-      return ReadRssFeed(document);
-    case FeedKind::kJSON:
-      return ReadJsonFeed(document);
+    case FeedKind::kAtom: {
+      MemoryDocumentStream stream(document);
+      return ReadAtomEntries(stream, kAllEntries);
+    }
+    case FeedKind::kRSS: {
+      MemoryDocumentStream stream(document);
+      return ReadRssFeed(stream, kAllEntries);
+    }
+    case FeedKind::kJSON: {
+      MemoryDocumentStream stream(document);
+      return ReadJsonFeed(stream, kAllEntries);
+    }
     case FeedKind::kUnknown:
       break;
   }

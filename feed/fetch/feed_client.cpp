@@ -1,5 +1,8 @@
 #include "feed/fetch/feed_client.h"
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -7,9 +10,11 @@
 
 #include <curl/curl.h>
 
+#include "feed/fetch/receive_age.h"
 #include "feed/fetch/redirect.h"
 #include "feed/fetch/request.h"
 #include "feed/fetch/status_line.h"
+#include "feed/fetch/transfer_watch.h"
 #include "feed/fetch/trust_roots.h"
 #include "feed/url/url.h"
 #include "util/quote.h"
@@ -30,14 +35,32 @@ using HeaderList = std::unique_ptr<curl_slist, ListDeleter>;
 
 constexpr long kReceiveBufferBytes = 256 * 1024;
 
+using Clock = TransferWatch::Clock;
+
+// What lives as long as the chain's handle: the time limits, and the socket of the
+// connection in use, which libcurl reports through its socket callbacks (it may close a
+// connection as late as when the handle is cleaned up, so this must outlive the handle).
+struct Chain {
+  Chain(const FeedClientLimits& limits, Clock::time_point start)
+      : watch(limits.transfer_timeout_seconds, limits.stall_timeout_seconds, start) {}
+
+  TransferWatch watch;
+  int socket = -1;  // the TCP socket opened last, while it is open; -1 otherwise
+};
+
 // What becomes of a response once its head is complete.
 enum class Disposition { kUndecided, kFollow, kStatusError, kMalformed, kReadBody };
 
 // The state of one request's exchange, filled by libcurl's callbacks.
 struct Exchange {
-  explicit Exchange(uint64_t max_body) : max_body_bytes(max_body) {}
+  Exchange(Chain* chain_of_request, CURL* curl, uint64_t max_body)
+      : chain(chain_of_request), handle(curl), max_body_bytes(max_body) {}
 
+  Chain* chain;
+  CURL* handle;
   uint64_t max_body_bytes;
+  bool connected = false;  // the connection is ready and the request is going out
+  std::optional<std::string> limit_failure;  // a time limit ended the transfer, with this text
   std::string status_line;
   int status = -1;
   std::optional<std::string> location;
@@ -88,6 +111,7 @@ void DecideDisposition(Exchange* exchange) {
 size_t OnHeaderLine(char* data, size_t size, size_t count, void* user) {
   auto* exchange = static_cast<Exchange*>(user);
   size_t length = size * count;
+  exchange->chain->watch.NoteBytes(Clock::now());
   if (exchange->disposition != Disposition::kUndecided) return length;  // trailers
   std::string_view line(data, length);
   if (exchange->status_line.empty()) {
@@ -132,11 +156,51 @@ size_t OnHeaderLine(char* data, size_t size, size_t count, void* user) {
 size_t OnBodyBytes(char* data, size_t size, size_t count, void* user) {
   auto* exchange = static_cast<Exchange*>(user);
   size_t length = size * count;
+  exchange->chain->watch.NoteBytes(Clock::now());
   if (exchange->disposition != Disposition::kReadBody || !exchange->body->Append({data, length})) {
     exchange->stopped_on_purpose = true;
     return 0;
   }
   return length;
+}
+
+// Called by libcurl often while a transfer runs, and about once a second while it waits:
+// ends the transfer when a time limit is exceeded.
+int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto* exchange = static_cast<Exchange*>(user);
+  TransferWatch& watch = exchange->chain->watch;
+  Clock::time_point now = Clock::now();
+  if (!exchange->connected) {
+    curl_off_t micros = 0;
+    if (curl_easy_getinfo(exchange->handle, CURLINFO_PRETRANSFER_TIME_T, &micros) == CURLE_OK &&
+        micros > 0) {
+      exchange->connected = true;
+      watch.NoteConnected(now);
+    }
+  }
+  if (exchange->connected && watch.Stalled(now)) {
+    // The callbacks see bytes only once libcurl hands them on; the system also knows of
+    // bytes it holds back, such as part of a header line or of a TLS record.
+    if (std::optional<std::chrono::milliseconds> age = TimeSinceDataReceived(exchange->chain->socket)) {
+      watch.NoteBytes(now - *age);
+    }
+  }
+  if (std::optional<std::string> failure = watch.Exceeded(now)) {
+    exchange->limit_failure = std::move(failure);
+    return 1;
+  }
+  return 0;
+}
+
+int OnSocketOpened(void* user, curl_socket_t socket, curlsocktype purpose) {
+  if (purpose == CURLSOCKTYPE_IPCXN) static_cast<Chain*>(user)->socket = socket;
+  return CURL_SOCKOPT_OK;
+}
+
+int OnSocketClosing(void* user, curl_socket_t socket) {
+  auto* chain = static_cast<Chain*>(user);
+  if (chain->socket == socket) chain->socket = -1;
+  return ::close(socket);
 }
 
 std::string CurlFailureText(CURLcode code, const char* error_buffer) {
@@ -157,7 +221,7 @@ const char* NonEmptyEnvironment(const char* name) {
 }
 
 // The options that stay the same along the chain.
-bool SetCommonOptions(CURL* handle, const FeedClientLimits& limits, char* error_buffer) {
+bool SetCommonOptions(CURL* handle, const FeedClientLimits& limits, Chain* chain, char* error_buffer) {
   bool ok = true;
   auto set = [&ok](CURLcode code) { ok = ok && code == CURLE_OK; };
   set(curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error_buffer));
@@ -180,8 +244,14 @@ bool SetCommonOptions(CURL* handle, const FeedClientLimits& limits, char* error_
   set(curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L));
   set(curl_easy_setopt(handle, CURLOPT_HTTP_CONTENT_DECODING, 0L));
   set(curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, limits.connect_timeout_seconds));
-  set(curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L));
-  set(curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, limits.stall_timeout_seconds));
+  // The stall and whole-chain limits are kept by OnProgress (libcurl's own low-speed check
+  // averages over a window and so fires seconds late after a burst).
+  set(curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L));
+  set(curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, OnProgress));
+  set(curl_easy_setopt(handle, CURLOPT_SOCKOPTFUNCTION, OnSocketOpened));
+  set(curl_easy_setopt(handle, CURLOPT_SOCKOPTDATA, chain));
+  set(curl_easy_setopt(handle, CURLOPT_CLOSESOCKETFUNCTION, OnSocketClosing));
+  set(curl_easy_setopt(handle, CURLOPT_CLOSESOCKETDATA, chain));
   set(curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, OnHeaderLine));
   set(curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, OnBodyBytes));
   // Larger pieces from the socket: fewer reads and callbacks for a body of many megabytes.
@@ -205,19 +275,51 @@ HeaderList MakeHeaderList(const RequestHead& head) {
   return HeaderList(longer);
 }
 
+// Whole seconds from 1 to 86400 in the environment variable `name`; `fallback` when it is
+// unset or holds anything else.
+long SecondsFromEnvironment(const char* name, long fallback) {
+  const char* text = NonEmptyEnvironment(name);
+  if (text == nullptr) return fallback;
+  char* end = nullptr;
+  long seconds = std::strtol(text, &end, 10);
+  if (*end != '\0' || seconds < 1 || seconds > 86400) return fallback;
+  return seconds;
+}
+
+// The text of the time limit that ended a transfer with `code`, if one did.
+std::optional<std::string> LimitFailure(const Exchange& exchange, CURLcode code) {
+  if (exchange.limit_failure) return exchange.limit_failure;
+  // The backstop of the whole-chain limit (the request's timeout) fired.
+  Clock::time_point now = Clock::now();
+  if (code == CURLE_OPERATION_TIMEDOUT && exchange.chain->watch.ChainTooLong(now)) {
+    return exchange.chain->watch.Exceeded(now);
+  }
+  return std::nullopt;
+}
+
+// The text of a transfer that ended with `code` before the head of its response was
+// complete.
+std::string FailureBeforeBody(const Exchange& exchange, CURLcode code, const char* error_buffer) {
+  if (std::optional<std::string> limit = LimitFailure(exchange, code)) return *limit;
+  // libcurl fails a header line longer than it holds (CURL_MAX_HTTP_HEADER) as out of
+  // memory, with no text of its own.
+  if (code == CURLE_OUT_OF_MEMORY) return "response header too large";
+  return CurlFailureText(code, error_buffer);
+}
+
 }  // namespace
 
 FeedClientLimits LimitsFromEnvironment() {
   FeedClientLimits limits;
-  if (const char* text = NonEmptyEnvironment("REPOWATCH_STALL_TIMEOUT")) {
-    char* end = nullptr;
-    long seconds = std::strtol(text, &end, 10);
-    if (*end == '\0' && seconds >= 1 && seconds <= 86400) limits.stall_timeout_seconds = seconds;
-  }
+  limits.stall_timeout_seconds = SecondsFromEnvironment("REPOWATCH_STALL_TIMEOUT", limits.stall_timeout_seconds);
+  limits.transfer_timeout_seconds =
+      SecondsFromEnvironment("REPOWATCH_TRANSFER_TIMEOUT", limits.transfer_timeout_seconds);
   return limits;
 }
 
 Result<LoadedDocument> FeedClient::Get(std::string_view link, std::string_view user_agent) const {
+  // Declared before the handle, which may call back into it while it is cleaned up.
+  Chain chain(limits_, Clock::now());
   Result<Url> parsed = ParseUrl(link);
   if (!parsed) return Fail(parsed.error().message);
   Url url = std::move(*parsed);
@@ -231,7 +333,7 @@ Result<LoadedDocument> FeedClient::Get(std::string_view link, std::string_view u
   InitialiseCurlOnce();
   char error_buffer[CURL_ERROR_SIZE] = {};
   EasyHandle handle(curl_easy_init());
-  if (handle == nullptr || !SetCommonOptions(handle.get(), limits_, error_buffer)) {
+  if (handle == nullptr || !SetCommonOptions(handle.get(), limits_, &chain, error_buffer)) {
     return Fail(RequestErrorPrefix(url) + "cannot set up the HTTP client");
   }
 
@@ -241,13 +343,21 @@ Result<LoadedDocument> FeedClient::Get(std::string_view link, std::string_view u
     Result<RequestHead> head = BuildRequestHead(url, user_agent, referer);
     if (!head) return Fail(prefix + head.error().message);
     HeaderList headers = MakeHeaderList(*head);
-    Exchange exchange(limits_.max_body_bytes);
     CURL* h = handle.get();
+    Exchange exchange(&chain, h, limits_.max_body_bytes);
+    Clock::time_point now = Clock::now();
+    if (std::optional<std::string> failure = chain.watch.Exceeded(now)) return Fail(prefix + *failure);
+    chain.watch.StartRequest();
+    // OnProgress keeps the whole-chain limit; this timeout, a second later, is its backstop
+    // for any stretch in which libcurl does not call it.
+    long timeout_ms = static_cast<long>(chain.watch.ChainTimeLeft(now).count()) + 1000;
     if (headers == nullptr || curl_easy_setopt(h, CURLOPT_URL, head->connect_url.c_str()) != CURLE_OK ||
         curl_easy_setopt(h, CURLOPT_REQUEST_TARGET, head->target.c_str()) != CURLE_OK ||
         curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get()) != CURLE_OK ||
         curl_easy_setopt(h, CURLOPT_HEADERDATA, &exchange) != CURLE_OK ||
-        curl_easy_setopt(h, CURLOPT_WRITEDATA, &exchange) != CURLE_OK) {
+        curl_easy_setopt(h, CURLOPT_WRITEDATA, &exchange) != CURLE_OK ||
+        curl_easy_setopt(h, CURLOPT_XFERINFODATA, &exchange) != CURLE_OK ||
+        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, timeout_ms) != CURLE_OK) {
       return Fail(prefix + CurlFailureText(CURLE_URL_MALFORMAT, error_buffer));
     }
     error_buffer[0] = '\0';
@@ -259,7 +369,7 @@ Result<LoadedDocument> FeedClient::Get(std::string_view link, std::string_view u
     switch (exchange.disposition) {
       case Disposition::kUndecided:
         if (code == CURLE_OK) return Fail(prefix + "empty response");
-        return Fail(prefix + CurlFailureText(code, error_buffer));
+        return Fail(prefix + FailureBeforeBody(exchange, code, error_buffer));
       case Disposition::kMalformed:
       {
         std::string text = StatusText(exchange.status_line);
@@ -279,6 +389,8 @@ Result<LoadedDocument> FeedClient::Get(std::string_view link, std::string_view u
       case Disposition::kReadBody:
         if (code == CURLE_OK) {
           exchange.body->Finish();
+        } else if (std::optional<std::string> limit = LimitFailure(exchange, code)) {
+          exchange.body->BreakOff(std::move(*limit));
         } else if (!exchange.stopped_on_purpose) {
           exchange.body->BreakOff(CurlFailureText(code, error_buffer));
         }

@@ -12,14 +12,17 @@
 
 namespace repowatch {
 
+// Every time limit is at least one second.
 struct FeedClientLimits {
-  long connect_timeout_seconds = 30;  // name resolution, TCP connect and TLS handshake
-  long stall_timeout_seconds = 60;    // the transfer fails when no byte arrives this long
+  long connect_timeout_seconds = 30;    // name resolution, TCP connect and TLS handshake
+  long stall_timeout_seconds = 60;      // a request fails when no byte arrives this long
+  long transfer_timeout_seconds = 600;  // the whole chain of requests, redirects included
   uint64_t max_body_bytes = kMaxBodyBytes;
 };
 
 // The limits in force: the defaults, with the stall limit taken from the environment
-// variable REPOWATCH_STALL_TIMEOUT (whole seconds, at least 1) when it is set and valid.
+// variable REPOWATCH_STALL_TIMEOUT and the whole-chain limit from REPOWATCH_TRANSFER_TIMEOUT
+// (whole seconds, 1 to 86400) when they are set and valid.
 FeedClientLimits LimitsFromEnvironment();
 
 class FeedClient {
@@ -34,6 +37,9 @@ class FeedClient {
   // a body that broke off carries the failure's text in stream_error. Fails with
   // "Get \"<url>\": <cause>" for failures before the body, "http error: <status text>" for
   // a final status outside 200-299, and the URL parser's text for a link that cannot parse.
+  // The time limits end the chain with TransferWatch's texts: after the prefix before the
+  // body, as the body's stream_error within it. A header line too long to hold fails with
+  // "response header too large" after the prefix.
   Result<LoadedDocument> Get(std::string_view link, std::string_view user_agent) const;
 
  private:

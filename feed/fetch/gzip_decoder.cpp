@@ -17,19 +17,23 @@ GzipDecoder::GzipDecoder() {
   if (!ready_) error_ = "gzip: cannot set up the decoder";
 }
 
+bool GzipDecoder::StartMember() {
+  header_ = gz_header{};
+  in_trailer_ = false;
+  return inflateGetHeader(&stream_, &header_) == Z_OK;
+}
+
 GzipDecoder::~GzipDecoder() {
   if (ready_) inflateEnd(&stream_);
 }
 
-Result<void> GzipDecoder::Failed(const char* zlib_text) {
-  std::string text = zlib_text != nullptr ? zlib_text : "corrupt data";
-  if (text == "incorrect header check" || text == "unknown compression method" ||
-      text == "unknown header flags set" || text == "invalid window size") {
+Result<void> GzipDecoder::Failed() {
+  if (header_.done != 1) {
     error_ = "gzip: invalid header";
-  } else if (text == "incorrect data check" || text == "incorrect length check") {
+  } else if (in_trailer_) {
     error_ = "gzip: invalid checksum";
   } else {
-    error_ = "gzip: " + text;
+    error_ = std::string("gzip: ") + (stream_.msg != nullptr ? stream_.msg : "corrupt data");
   }
   return Fail(error_);
 }
@@ -43,12 +47,16 @@ Result<void> GzipDecoder::Decode(std::string_view input, std::string* out, uint6
   while (stream_.avail_in > 0 || output_full) {
     if (!in_member_) {
       // The next bytes start a new member: after the first one, zlib needs a reset.
-      if (member_ended_ && inflateReset(&stream_) != Z_OK) return Failed(stream_.msg);
+      if (member_ended_ && inflateReset(&stream_) != Z_OK) return Failed();
+      if (!StartMember()) return Failed();
       in_member_ = true;
     }
     stream_.next_out = buffer;
     stream_.avail_out = kChunk;
-    int rc = inflate(&stream_, Z_NO_FLUSH);
+    // Z_BLOCK returns at block ends too, so that the end of the last block, where the
+    // trailer begins, is seen.
+    int rc = inflate(&stream_, Z_BLOCK);
+    if ((stream_.data_type & 64) != 0 && (stream_.data_type & 128) != 0) in_trailer_ = true;
     size_t produced = kChunk - stream_.avail_out;
     out->append(reinterpret_cast<const char*>(buffer), produced);
     output_full = stream_.avail_out == 0;
@@ -58,9 +66,9 @@ Result<void> GzipDecoder::Decode(std::string_view input, std::string* out, uint6
       output_full = false;
     } else if (rc == Z_BUF_ERROR) {
       if (stream_.avail_in == 0 && !output_full) break;  // needs more input
-      return Failed("corrupt data");
+      return Failed();
     } else if (rc != Z_OK) {
-      return Failed(stream_.msg);
+      return Failed();
     }
     if (out->size() > max_size) return {};
   }

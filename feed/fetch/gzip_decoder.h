@@ -30,9 +30,15 @@ class GzipDecoder {
   Result<void> Finish();
 
  private:
-  Result<void> Failed(const char* zlib_text);
+  // Records and returns a failure of inflate, named by where in the member it came: the
+  // header, the deflate data (zlib's own text), or the trailer's CRC and length.
+  Result<void> Failed();
+  // Starts reading a member's header; every member's header is watched for its end.
+  bool StartMember();
 
   z_stream stream_{};
+  gz_header header_{};      // header_.done turns 1 once the member's header is read
+  bool in_trailer_ = false;  // the member's last deflate block has ended
   bool ready_ = false;      // inflateInit2 succeeded
   bool in_member_ = false;  // a member started and has not ended yet
   bool member_ended_ = false;  // at least one member ended: the next needs a reset

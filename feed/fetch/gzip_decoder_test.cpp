@@ -45,6 +45,17 @@ TEST(GzipDecoderTest, NamesTheFault) {
   bad_magic[0] = 'x';
   std::string bad_crc = member;
   bad_crc[bad_crc.size() - 6] ^= 0x55;  // inside the CRC-32 of the trailer
+  std::string bad_length = member;
+  bad_length[bad_length.size() - 1] ^= 0x01;  // the trailer's length
+  std::string bad_flags = member;
+  bad_flags[3] = '\xe0';  // reserved header flag bits
+  std::string bad_method = member;
+  bad_method[2] = 7;
+  // A member of many deflate blocks: the checksum is found past all of them.
+  std::string long_text;
+  for (int i = 0; long_text.size() < (1 << 20); ++i) long_text += std::to_string(i * 7919) + ",";
+  std::string long_bad_crc = GzipMember(long_text);
+  long_bad_crc[long_bad_crc.size() - 8] ^= 0x01;
   std::string bad_data = member;
   for (size_t i = 10; i < bad_data.size() - 8; ++i) bad_data[i] = '\xff';
 
@@ -52,6 +63,12 @@ TEST(GzipDecoderTest, NamesTheFault) {
       {bad_magic, "error: gzip: invalid header"},
       {"plain text, not gzip", "error: gzip: invalid header"},
       {bad_crc, "error: gzip: invalid checksum"},
+      {bad_length, "error: gzip: invalid checksum"},
+      {bad_flags, "error: gzip: invalid header"},
+      {bad_method, "error: gzip: invalid header"},
+      {long_bad_crc, "error: gzip: invalid checksum"},
+      {member + bad_method, "error: gzip: invalid header"},
+      {member + bad_crc, "error: gzip: invalid checksum"},
       {member.substr(0, member.size() - 3), "error: unexpected EOF"},
       {member.substr(0, 5), "error: unexpected EOF"},
       {member + "garbage", "error: gzip: invalid header"},

@@ -69,7 +69,8 @@ Result<RequestHead> BuildRequestHead(const Url& url, std::string_view user_agent
   }
   head.headers.push_back("Host: " + host_header);
   head.headers.push_back("User-Agent: " + std::string(user_agent));
-  // Authorization sorts before Referer.
+  // The optional headers go out in the sorted order of their names, so servers and logs
+  // always see one order: Authorization, then Referer.
   if (url.has_user) {
     head.headers.push_back("Authorization: Basic " + Base64Encode(url.user + ":" + url.password));
   }

@@ -1,5 +1,7 @@
 #include "feed/fetch/status_line.h"
 
+#include "util/ascii.h"
+
 namespace repowatch {
 
 namespace {
@@ -15,8 +17,6 @@ std::string_view AfterVersion(std::string_view line) {
   return line.substr(first);
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 }  // namespace
 
 std::string StatusText(std::string_view status_line) {
@@ -25,7 +25,7 @@ std::string StatusText(std::string_view status_line) {
 
 int StatusCode(std::string_view status_line) {
   std::string_view text = AfterVersion(status_line);
-  if (text.size() < 3 || !IsDigit(text[0]) || !IsDigit(text[1]) || !IsDigit(text[2])) return -1;
+  if (text.size() < 3 || !IsAsciiDigit(text[0]) || !IsAsciiDigit(text[1]) || !IsAsciiDigit(text[2])) return -1;
   if (text.size() > 3 && text[3] != ' ') return -1;
   return (text[0] - '0') * 100 + (text[1] - '0') * 10 + (text[2] - '0');
 }

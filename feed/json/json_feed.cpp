@@ -6,113 +6,69 @@
 #include <utility>
 
 #include "feed/date/date.h"
-#include "feed/json/json_scan.h"
-#include "feed/json/json_tokenizer.h"
+#include "feed/json/json_feed_fields.h"
+#include "feed/json/json_stream_tokenizer.h"
 
 namespace repowatch {
 
 namespace {
 
-// A key of a record and the field name that failure messages give for it.
-struct Field {
-  std::string_view key;
-  std::string_view name;
-};
+constexpr std::string_view kNotDetected = "Failed to detect feed type";
 
-enum FeedField {
-  kFeedVersion, kFeedTitle, kFeedHomePageUrl, kFeedFeedUrl, kFeedDescription, kFeedUserComment,
-  kFeedNextUrl, kFeedIcon, kFeedFavicon, kFeedAuthor, kFeedExpired, kFeedItems, kFeedAuthors,
-  kFeedLanguage,
-};
-constexpr Field kFeedFields[] = {
-    {"version", "Version"}, {"title", "Title"}, {"home_page_url", "HomePageURL"},
-    {"feed_url", "FeedURL"}, {"description", "Description"}, {"user_comment", "UserComment"},
-    {"next_url", "NextURL"}, {"icon", "Icon"}, {"favicon", "Favicon"}, {"author", "Author"},
-    {"expired", "Expired"}, {"items", "Items"}, {"authors", "Authors"},
-    {"language", "Language"},
-};
-
-enum ItemField {
-  kItemId, kItemUrl, kItemExternalUrl, kItemTitle, kItemContentHtml, kItemContentText,
-  kItemSummary, kItemImage, kItemBannerImage, kItemDatePublished, kItemDateModified,
-  kItemAuthor, kItemTags, kItemAttachments, kItemAuthors, kItemLanguage,
-};
-constexpr Field kItemFields[] = {
-    {"id", "ID"}, {"url", "URL"}, {"external_url", "ExternalURL"}, {"title", "Title"},
-    {"content_html", "ContentHTML"}, {"content_text", "ContentText"}, {"summary", "Summary"},
-    {"image", "Image"}, {"banner_image", "BannerImage"}, {"date_published", "DatePublished"},
-    {"date_modified", "DateModified"}, {"author", "Author"}, {"tags", "Tags"},
-    {"attachments", "Attachments"}, {"authors", "Authors"}, {"language", "Language"},
-};
-
-constexpr Field kAuthorFields[] = {{"name", "Name"}, {"url", "URL"}, {"avatar", "Avatar"}};
-
-enum AttachmentField {
-  kAttachmentUrl, kAttachmentMimeType, kAttachmentTitle, kAttachmentSizeInBytes,
-  kAttachmentDurationInSeconds,
-};
-constexpr Field kAttachmentFields[] = {
-    {"url", "URL"}, {"mime_type", "MimeType"}, {"title", "Title"},
-    {"size_in_bytes", "SizeInBytes"}, {"duration_in_seconds", "DurationInSeconds"},
-};
-
-// Whether `key` lower-cased equals `table_key`, which is lower-case ASCII. Lower-casing by
-// Unicode's simple case mapping turns two non-ASCII letters into ASCII ones: U+0130 (capital
-// I with dot above, bytes C4 B0) into "i", and the Kelvin sign into "k", which no key holds.
-bool LowerCaseEquals(std::string_view table_key, std::string_view key) {
-  size_t at = 0;
-  for (char expected : table_key) {
-    if (at == key.size()) return false;
-    char c = key[at];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c == expected) {
-      ++at;
-    } else if (expected == 'i' && key.substr(at, 2) == "\xC4\xB0") {
-      at += 2;
-    } else {
+// White space, NUL and the bytes of the UTF-8, UTF-16 and UTF-32 byte order marks: the bytes
+// that kind detection passes over before the first significant one.
+bool IsSkippedLeadingByte(int c) {
+  switch (c) {
+    case 0x00: case 0x09: case 0x0A: case 0x0D: case 0x20:
+    case 0xBB: case 0xBF: case 0xEF: case 0xFE: case 0xFF:
+      return true;
+    default:
       return false;
-    }
   }
-  return at == key.size();
 }
 
-// The index of `key` among `fields`, or -1. A key is looked up as written, then lower-cased.
-int FindField(std::span<const Field> fields, std::string_view key) {
-  for (size_t i = 0; i < fields.size(); ++i) {
-    if (fields[i].key == key) return static_cast<int>(i);
-  }
-  for (size_t i = 0; i < fields.size(); ++i) {
-    if (LowerCaseEquals(fields[i].key, key)) return static_cast<int>(i);
-  }
-  return -1;
-}
+bool IsSpace(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 
-// Decodes a JSON Feed document into the fixed records of its key table, keeping of each item
-// what an entry needs. A failure stops the whole decoding; its path is put together from the
-// inside out as the failure travels up through the records.
-class FeedDecoder {
+// Decodes a JSON Feed document into the fixed records of its key table, in one pass over the
+// stream, keeping of each item what an entry needs.
+//
+// The document must be well-formed JSON up to the end of its first value, so every read is
+// strict, and one that meets bad JSON ends the decoding with kNotDetected. A decoding failure
+// (a value of the wrong type, a number out of range) is held: its message is put together
+// when it is met, from the path of records, fields and lists open there, and the reading
+// goes on checking only, until the first value is known to be well-formed.
+//
+// Every Decode* and Read* function starts at a value (white space skipped) and returns false
+// when the reading must stop (bad JSON, or the nesting limit).
+class StreamFeedDecoder {
  public:
-  explicit FeedDecoder(std::string_view bytes) : tokens_(bytes) {}
+  StreamFeedDecoder(DocumentStream& stream, size_t dated_limit)
+      : tokens_(stream), dated_limit_(dated_limit), keep_undated_(dated_limit == kAllEntries) {}
 
   Result<std::vector<FeedEntry>> Decode();
 
  private:
+  // One step of the path of the value being read: a record's field (record.Name: ) or a
+  // list (name: , with `record` empty).
+  struct PathStep {
+    std::string_view record;
+    std::string_view name;
+  };
+
   // Decodes one value of the field `field` of its record.
-  using MemberDecoder = bool (FeedDecoder::*)(int field);
+  using MemberDecoder = bool (StreamFeedDecoder::*)(int field);
 
-  // Decodes an object, or a null (*present false): a member whose key is among `fields` by
-  // `decode_member`, any other member skipped. A failing member puts `record` and the
-  // field's name into the failure's path.
-  bool DecodeObject(std::string_view record, std::span<const Field> fields,
-                    MemberDecoder decode_member, bool* present);
-  // Decodes an array, or a null, with `decode_element` for each element; a failing element
-  // puts `list` into the failure's path.
-  bool DecodeList(std::string_view list, bool (FeedDecoder::*decode_element)());
+  // Decodes an object, or a null: a member whose key is among `fields` by `decode_member`,
+  // any other member skipped.
+  bool DecodeObject(std::string_view record, std::span<const JsonField> fields,
+                    MemberDecoder decode_member);
+  // Decodes an array, or a null, with `decode_element` for each element.
+  bool DecodeList(std::string_view list, bool (StreamFeedDecoder::*decode_element)());
 
-  bool DecodeFeed();
   bool DecodeFeedMember(int field);
   bool DecodeItems();
-  // Decodes one member of "items"; an item object (not a null) adds an entry.
+  // Decodes one member of "items"; an item object kept adds an entry.
   bool DecodeItem();
   bool DecodeItemMember(int field);
   bool DecodeAuthor();
@@ -121,155 +77,270 @@ class FeedDecoder {
   bool DecodeAttachmentMember(int field);
   bool DecodeAttachments();
   bool DecodeStrings();
-  bool ReadUnusedString();
-  bool ReadUnusedStringMember(int /*field*/) { return ReadUnusedString(); }
-  bool SkipValue();
-  // Reads a string or null into *field, which gets a buffer of the exact size.
-  bool ReadKeptString(std::string* field);
+  bool ReadUnusedString() { return ReadString(nullptr); }
+  bool ReadUnusedStringMember(int /*field*/) { return ReadString(nullptr); }
 
-  // Put in front of the failure's path on its way out; both return false.
-  bool WithinField(std::string_view record, const Field& field);
-  bool WithinList(std::string_view list);
+  // A string or null (empty) into *out, replacing what it held; only checked when `out` is
+  // null.
+  bool ReadString(std::string* out);
+  bool ReadBool();
+  bool ReadInt64();
+  // The `opening` byte (*is_open true, the container pushed) or null (*is_open false).
+  bool Open(char opening, std::string_view step, std::string_view expected, bool* is_open);
+  // Reads "," (unless `first`), the next member's key into key_ and the ":" after it, and
+  // the white space before the value; or reads the closing "}" and sets *done.
+  bool NextMember(bool first, bool* done);
+  // Reads "," (unless `first`) and the white space before the next element; or reads the
+  // closing "]" and sets *done.
+  bool NextElement(bool first, bool* done);
+  bool Skip();
 
-  JsonTokenizer tokens_;
-  JsonProblem problem_;
-  std::string path_;
-  std::string_view key_;
+  // The value at the reading position, whose first byte is not of the type `step` reads:
+  // holds "<step>: <expected><byte>" placed just past that byte, then checks the value.
+  bool Mismatch(std::string_view step, std::string_view expected);
+  // Holds the failure "<path><step>: <problem>" at the reading position, unless one is held.
+  void Hold(std::string_view step, std::string_view problem);
+  std::string PathText() const;
+  // Records why the reading stops; returns false.
+  bool Stop();
+
+  JsonStreamTokenizer tokens_;
+  const size_t dated_limit_;
+  const bool keep_undated_;
+  std::vector<PathStep> path_;
+  std::string failure_;  // the held decoding failure, once there is one
+  bool failed_ = false;
+  std::string stop_;     // the failure that ended the reading early
+  std::string key_;      // the last member's key, cut after kMaxMatchingKeyBytes
+  bool key_cut_ = false;
+  // The item being decoded, while keep_item_.
+  bool keep_item_ = false;
+  FeedEntry item_;
   std::string content_text_;
   std::string date_text_;
-  std::vector<FeedEntry> entries_;  // the last one is the item being decoded
+  // The entries of the current "items", and how many of them are dated; items are kept while
+  // dated_ < dated_limit_.
+  std::vector<FeedEntry> entries_;
+  size_t dated_ = 0;
 };
 
-bool FeedDecoder::WithinField(std::string_view record, const Field& field) {
-  std::string prefix(record);
-  prefix += '.';
-  prefix += field.name;
-  prefix += ": ";
-  path_.insert(0, prefix);
-  return false;
+std::string StreamFeedDecoder::PathText() const {
+  std::string text;
+  for (const PathStep& step : path_) {
+    if (!step.record.empty()) {
+      text += step.record;
+      text += '.';
+    }
+    text += step.name;
+    text += ": ";
+  }
+  return text;
 }
 
-bool FeedDecoder::WithinList(std::string_view list) {
-  path_.insert(0, std::string(list) + ": ");
-  return false;
+void StreamFeedDecoder::Hold(std::string_view step, std::string_view problem) {
+  if (failed_) return;
+  failed_ = true;
+  failure_ = PathText();
+  failure_ += step;
+  failure_ += ": ";
+  failure_ += problem;
+  failure_ += tokens_.FailureTail();
 }
 
-bool FeedDecoder::SkipValue() {
-  tokens_.SkipSpace();
-  return SkipJsonValue(&tokens_, &problem_);
-}
-
-bool FeedDecoder::ReadKeptString(std::string* field) {
-  // The tokenizer decodes into a buffer that keeps its size (or not at all, for a text
-  // without escapes), so a long text is copied once, into a string of its own size.
-  std::string_view text;
-  if (!tokens_.ReadStringViewOrNull(&text, &problem_)) return false;
-  field->assign(text);
-  return true;
-}
-
-bool FeedDecoder::ReadUnusedString() {
-  std::string_view unused;
-  return tokens_.ReadStringViewOrNull(&unused, &problem_);
-}
-
-Result<std::vector<FeedEntry>> FeedDecoder::Decode() {
-  bool ok = DecodeFeed();
-  if (ok) {
-    tokens_.SkipSpace();
-    if (!tokens_.AtEnd()) {
-      tokens_.Advance();
-      ok = tokens_.FailHere("Unmarshal", "there are bytes left after unmarshal", &problem_);
+bool StreamFeedDecoder::Stop() {
+  if (stop_.empty()) {
+    if (tokens_.depth_exceeded()) {
+      stop_ = PathText() + "Skip: more than " + std::to_string(JsonStreamTokenizer::kMaxDepth) +
+              " levels of nesting" + tokens_.depth_tail();
+    } else {
+      stop_ = kNotDetected;
     }
   }
-  if (!ok) {
-    return Fail(path_ + problem_.message + JsonFailureTail(tokens_.bytes(), problem_.position));
+  return false;
+}
+
+bool StreamFeedDecoder::Skip() { return tokens_.SkipValue() || Stop(); }
+
+bool StreamFeedDecoder::Mismatch(std::string_view step, std::string_view expected) {
+  const int c = tokens_.Next();
+  if (c < 0) return Stop();
+  std::string problem(expected);
+  problem.push_back(static_cast<char>(c));
+  Hold(step, problem);
+  tokens_.StepBack();
+  return Skip();
+}
+
+Result<std::vector<FeedEntry>> StreamFeedDecoder::Decode() {
+  // The bytes detection passes over. Decoding passes over white space only and refuses the
+  // first other byte.
+  for (int c = tokens_.Peek(); IsSkippedLeadingByte(c); c = tokens_.Peek()) {
+    tokens_.Advance();
+    if (!IsSpace(c)) {
+      Hold("ReadObject", std::string("expect { or n, but found ") + static_cast<char>(c));
+    }
+  }
+  if (tokens_.Peek() != '{') return Fail(std::string(kNotDetected));
+  if (!DecodeObject("feed", kFeedFields, &StreamFeedDecoder::DecodeFeedMember)) {
+    return Fail(stop_);
+  }
+  // The first value is well-formed: what was held stands.
+  if (failed_) return Fail(failure_);
+  tokens_.SkipSpace();
+  if (tokens_.Peek() >= 0) {
+    tokens_.Advance();
+    Hold("Unmarshal", "there are bytes left after unmarshal");
+    return Fail(failure_);
   }
   return std::move(entries_);
 }
 
-bool FeedDecoder::DecodeObject(std::string_view record, std::span<const Field> fields,
-                               MemberDecoder decode_member, bool* present) {
-  if (!tokens_.OpenObjectOrNull(present, &problem_)) return false;
-  for (bool first = true; *present; first = false) {
-    bool done;
-    if (!tokens_.NextMember(first, &key_, &done, &problem_)) return false;
-    if (done) break;
-    int field = FindField(fields, key_);
-    if (field < 0) {
-      if (!SkipValue()) return false;
-    } else if (!(this->*decode_member)(field)) {
-      return WithinField(record, fields[static_cast<size_t>(field)]);
-    }
+bool StreamFeedDecoder::Open(char opening, std::string_view step, std::string_view expected,
+                             bool* is_open) {
+  *is_open = false;
+  const int c = tokens_.Peek();
+  if (c == 'n') return tokens_.SkipLiteral("null") || Stop();
+  if (c != opening) return Mismatch(step, expected);
+  tokens_.Advance();
+  if (!tokens_.Open(opening)) return Stop();
+  *is_open = true;
+  return true;
+}
+
+bool StreamFeedDecoder::NextMember(bool first, bool* done) {
+  *done = false;
+  tokens_.SkipSpace();
+  int c = tokens_.Next();
+  if (c == '}') {
+    tokens_.Close();
+    *done = true;
+    return true;
+  }
+  if (!first) {
+    if (c != ',') return Stop();
+    tokens_.SkipSpace();
+    c = tokens_.Next();
+  }
+  if (c != '"') return Stop();
+  key_.clear();
+  key_cut_ = false;
+  if (!tokens_.ReadString(&key_, kMaxMatchingKeyBytes, &key_cut_)) return Stop();
+  tokens_.SkipSpace();
+  if (tokens_.Next() != ':') return Stop();
+  tokens_.SkipSpace();
+  return true;
+}
+
+bool StreamFeedDecoder::NextElement(bool first, bool* done) {
+  *done = false;
+  tokens_.SkipSpace();
+  const int c = tokens_.Peek();
+  if (c == ']') {
+    tokens_.Advance();
+    tokens_.Close();
+    *done = true;
+    return true;
+  }
+  if (!first) {
+    if (c != ',') return Stop();
+    tokens_.Advance();
+    tokens_.SkipSpace();
   }
   return true;
 }
 
-bool FeedDecoder::DecodeList(std::string_view list, bool (FeedDecoder::*decode_element)()) {
-  bool is_array;
-  if (!tokens_.OpenArrayOrNull(&is_array, &problem_)) return false;
-  for (bool first = true; is_array; first = false) {
-    bool done;
-    if (!tokens_.NextElement(first, &done, &problem_)) return false;
-    if (done) break;
-    if (!(this->*decode_element)()) return WithinList(list);
-  }
-  return true;
-}
-
-bool FeedDecoder::DecodeFeed() {
+bool StreamFeedDecoder::DecodeObject(std::string_view record, std::span<const JsonField> fields,
+                                     MemberDecoder decode_member) {
+  if (failed_) return Skip();
   bool present;
-  return DecodeObject("feed", kFeedFields, &FeedDecoder::DecodeFeedMember, &present);
+  if (!Open('{', "ReadObject", "expect { or n, but found ", &present)) return false;
+  for (bool first = true; present; first = false) {
+    bool done;
+    if (!NextMember(first, &done)) return false;
+    if (done) break;
+    const int field = key_cut_ ? -1 : FindJsonField(fields, key_);
+    if (field < 0 || failed_) {
+      if (!Skip()) return false;
+      continue;
+    }
+    path_.push_back({record, fields[static_cast<size_t>(field)].name});
+    const bool ok = (this->*decode_member)(field);
+    path_.pop_back();
+    if (!ok) return false;
+  }
+  return true;
 }
 
-bool FeedDecoder::DecodeFeedMember(int field) {
+bool StreamFeedDecoder::DecodeList(std::string_view list,
+                                   bool (StreamFeedDecoder::*decode_element)()) {
+  if (failed_) return Skip();
+  bool is_array;
+  if (!Open('[', "ReadArray", "expect [ or n, but found ", &is_array)) return false;
+  if (!is_array) return true;
+  path_.push_back({{}, list});
+  for (bool first = true;; first = false) {
+    bool done;
+    if (!NextElement(first, &done)) return false;
+    if (done) break;
+    if (!(this->*decode_element)()) return false;
+  }
+  path_.pop_back();
+  return true;
+}
+
+bool StreamFeedDecoder::DecodeFeedMember(int field) {
   switch (field) {
     case kFeedAuthor: return DecodeAuthor();
-    case kFeedExpired: {
-      bool expired;
-      return tokens_.ReadBoolOrNull(&expired, &problem_);
-    }
+    case kFeedExpired: return ReadBool();
     case kFeedItems: return DecodeItems();
     case kFeedAuthors: return DecodeAuthors();
     default: return ReadUnusedString();
   }
 }
 
-bool FeedDecoder::DecodeItems() {
+bool StreamFeedDecoder::DecodeItems() {
   // A repeated "items" key replaces the entries of the earlier one.
   entries_.clear();
-  return DecodeList("[]item", &FeedDecoder::DecodeItem);
+  dated_ = 0;
+  return DecodeList("[]item", &StreamFeedDecoder::DecodeItem);
 }
 
-bool FeedDecoder::DecodeItem() {
-  content_text_.clear();
-  date_text_.clear();
-  // The entry is filled as the members come; a null member takes it away again, a failure
-  // drops every entry anyway.
-  entries_.emplace_back();
-  bool present;
-  if (!DecodeObject("item", kItemFields, &FeedDecoder::DecodeItemMember, &present)) return false;
-  if (!present) {
-    entries_.pop_back();
-    return true;
+bool StreamFeedDecoder::DecodeItem() {
+  keep_item_ = !failed_ && dated_ < dated_limit_;
+  if (keep_item_) {
+    item_.title.clear();
+    item_.content.clear();
+    item_.link.clear();
+    item_.published.reset();
+    content_text_.clear();
+    date_text_.clear();
   }
-  FeedEntry& entry = entries_.back();
-  if (entry.content.empty()) entry.content.swap(content_text_);
+  const bool was_null = tokens_.Peek() == 'n';
+  if (!DecodeObject("item", kItemFields, &StreamFeedDecoder::DecodeItemMember)) return false;
+  if (!keep_item_ || was_null || failed_) return true;
+  if (item_.content.empty()) item_.content.swap(content_text_);
   if (!date_text_.empty()) {
     // A date that does not parse leaves the entry without a published instant.
-    if (Result<Instant> published = ParseFeedDate(date_text_)) entry.published = *published;
+    if (Result<Instant> published = ParseFeedDate(date_text_)) item_.published = *published;
   }
+  if (item_.published) {
+    ++dated_;
+  } else if (!keep_undated_) {
+    return true;
+  }
+  entries_.push_back(std::move(item_));
   return true;
 }
 
-bool FeedDecoder::DecodeItemMember(int field) {
-  FeedEntry& entry = entries_.back();
+bool StreamFeedDecoder::DecodeItemMember(int field) {
+  // Past the items kept, the texts are only checked.
+  auto kept = [this](std::string* text) { return keep_item_ ? text : nullptr; };
   switch (field) {
-    case kItemUrl: return ReadKeptString(&entry.link);
-    case kItemTitle: return ReadKeptString(&entry.title);
-    case kItemContentHtml: return ReadKeptString(&entry.content);
-    case kItemContentText: return ReadKeptString(&content_text_);
-    case kItemDatePublished: return tokens_.ReadStringOrNull(&date_text_, &problem_);
+    case kItemUrl: return ReadString(kept(&item_.link));
+    case kItemTitle: return ReadString(kept(&item_.title));
+    case kItemContentHtml: return ReadString(kept(&item_.content));
+    case kItemContentText: return ReadString(kept(&content_text_));
+    case kItemDatePublished: return ReadString(kept(&date_text_));
     case kItemAuthor: return DecodeAuthor();
     case kItemTags: return DecodeStrings();
     case kItemAttachments: return DecodeAttachments();
@@ -278,42 +349,83 @@ bool FeedDecoder::DecodeItemMember(int field) {
   }
 }
 
-bool FeedDecoder::DecodeAuthor() {
-  bool present;
-  return DecodeObject("author", kAuthorFields, &FeedDecoder::ReadUnusedStringMember, &present);
+bool StreamFeedDecoder::DecodeAuthor() {
+  return DecodeObject("author", kAuthorFields, &StreamFeedDecoder::ReadUnusedStringMember);
 }
 
-bool FeedDecoder::DecodeAuthors() { return DecodeList("[]author", &FeedDecoder::DecodeAuthor); }
-
-bool FeedDecoder::DecodeAttachment() {
-  bool present;
-  return DecodeObject("attachment", kAttachmentFields, &FeedDecoder::DecodeAttachmentMember,
-                      &present);
+bool StreamFeedDecoder::DecodeAuthors() {
+  return DecodeList("[]author", &StreamFeedDecoder::DecodeAuthor);
 }
 
-bool FeedDecoder::DecodeAttachmentMember(int field) {
+bool StreamFeedDecoder::DecodeAttachment() {
+  return DecodeObject("attachment", kAttachmentFields,
+                      &StreamFeedDecoder::DecodeAttachmentMember);
+}
+
+bool StreamFeedDecoder::DecodeAttachmentMember(int field) {
   switch (field) {
     case kAttachmentSizeInBytes:
-    case kAttachmentDurationInSeconds: {
-      int64_t number;
-      return tokens_.ReadInt64OrNull(&number, &problem_);
-    }
+    case kAttachmentDurationInSeconds: return ReadInt64();
     default: return ReadUnusedString();
   }
 }
 
-bool FeedDecoder::DecodeAttachments() {
-  return DecodeList("[]attachment", &FeedDecoder::DecodeAttachment);
+bool StreamFeedDecoder::DecodeAttachments() {
+  return DecodeList("[]attachment", &StreamFeedDecoder::DecodeAttachment);
 }
 
-bool FeedDecoder::DecodeStrings() { return DecodeList("[]string", &FeedDecoder::ReadUnusedString); }
+bool StreamFeedDecoder::DecodeStrings() {
+  return DecodeList("[]string", &StreamFeedDecoder::ReadUnusedString);
+}
+
+bool StreamFeedDecoder::ReadString(std::string* out) {
+  if (failed_) return Skip();
+  const int c = tokens_.Peek();
+  if (c == '"') {
+    tokens_.Advance();
+    if (out == nullptr) return tokens_.SkipString() || Stop();
+    out->clear();
+    bool cut = false;
+    return tokens_.ReadString(out, SIZE_MAX, &cut) || Stop();
+  }
+  if (c == 'n') {
+    if (out != nullptr) out->clear();
+    return tokens_.SkipLiteral("null") || Stop();
+  }
+  return Mismatch("ReadString", "expects \" or n, but found ");
+}
+
+bool StreamFeedDecoder::ReadBool() {
+  if (failed_) return Skip();
+  switch (tokens_.Peek()) {
+    case 't': return tokens_.SkipLiteral("true") || Stop();
+    case 'f': return tokens_.SkipLiteral("false") || Stop();
+    case 'n': return tokens_.SkipLiteral("null") || Stop();
+    default: return Mismatch("ReadBool", "expect t or f, but found ");
+  }
+}
+
+bool StreamFeedDecoder::ReadInt64() {
+  if (failed_) return Skip();
+  const int c = tokens_.Peek();
+  if (c == 'n') return tokens_.SkipLiteral("null") || Stop();
+  if (c != '-' && !IsDigit(c)) return Mismatch("ReadInt64", "unexpected character: ");
+  std::string problem;
+  JsonNumberPart rest;
+  switch (tokens_.ReadWholeNumber(&problem, &rest)) {
+    case JsonNumberStop::kRead: return true;
+    case JsonNumberStop::kMalformed: return Stop();
+    case JsonNumberStop::kProblem: break;
+  }
+  Hold("ReadInt64", problem);
+  return tokens_.SkipNumberRest(rest) || Stop();
+}
 
 }  // namespace
 
-Result<std::vector<FeedEntry>> ReadJsonFeed(const LoadedDocument& document) {
-  // The stream's failure, if any, is not consulted: the bytes that arrived are the document.
+Result<std::vector<FeedEntry>> ReadJsonFeed(DocumentStream& document, size_t dated_limit) {
   try {
-    FeedDecoder decoder(document.bytes);
+    StreamFeedDecoder decoder(document, dated_limit);
     return decoder.Decode();
   } catch (const std::bad_alloc&) {
     return Fail("JSON Feed document too large: out of memory");

@@ -1,15 +1,19 @@
-#include "feed/json/json_feed.h"
+#include "feed/json/json_feed_whole.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "feed/json/json_read_paths_check.h"
+
 namespace repowatch {
 namespace {
 
+// The whole-document reading; the streaming reader is checked against it on the way.
 Result<std::vector<FeedEntry>> Read(std::string bytes) {
-  return ReadJsonFeed(LoadedDocument{std::move(bytes), std::nullopt});
+  ExpectReadPathsAgree(bytes, "case");
+  return ReadJsonFeedWhole(LoadedDocument{std::move(bytes), std::nullopt});
 }
 
 FeedEntry Entry(std::string title, std::string content, std::string link) {
@@ -118,14 +122,16 @@ TEST(ReadJsonFeedTest, SkipsDeeplyNestedUnknownValues) {
                          ",\"items\":[{\"title\":\"t\",\"x\":";
   for (size_t i = 0; i < depth; ++i) document += "{\"a\":";
   document += "null" + std::string(depth, '}') + "}]}";
-  Result<std::vector<FeedEntry>> entries = Read(document);
+  // Deeper than the streaming reader goes: the whole-document decoder alone.
+  Result<std::vector<FeedEntry>> entries =
+      ReadJsonFeedWhole(LoadedDocument{std::move(document), std::nullopt});
   ASSERT_TRUE(entries) << entries.error().message.substr(0, 200);
   EXPECT_EQ(*entries, std::vector<FeedEntry>{Entry("t", "", "")});
 }
 
 TEST(ReadJsonFeedTest, IgnoresTheStreamFailure) {
   Result<std::vector<FeedEntry>> entries =
-      ReadJsonFeed(LoadedDocument{R"({"items":[{"title":"t"}]})", "unexpected EOF"});
+      ReadJsonFeedWhole(LoadedDocument{R"({"items":[{"title":"t"}]})", "unexpected EOF"});
   ASSERT_TRUE(entries) << entries.error().message;
   EXPECT_EQ(entries->size(), 1u);
 }

@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "feed/date/date.h"
+#include "feed/text/child_walk.h"
+#include "feed/text/kept_entries.h"
 #include "feed/text/text.h"
 #include "feed/xml/extension.h"
 #include "feed/xml/xml_pull_reader.h"
@@ -15,9 +17,9 @@ namespace repowatch {
 
 namespace {
 
-// One item while its element is walked. Of the extension elements filed for an item only
+// An item while its element is walked. Of the extension elements filed for an item only
 // the Dublin Core titles and dates are ever read, so only their first values are kept.
-struct ItemState {
+struct EntryState {
   std::string title;
   std::string content;
   std::string link;
@@ -49,17 +51,24 @@ Result<std::string> ReadOwnText(XmlPullReader& reader) {
 }
 
 // Files an extension element of an item: consumes it, keeping the value of a Dublin Core
-// title or date when it is the first of its kind.
-Result<void> FileExtension(XmlPullReader& reader, ItemState* item) {
+// title or date when it is the first of its kind. Any other, and every one with `item` null,
+// is passed over (which fails exactly where reading its text would).
+Result<void> FileExtensionElement(XmlPullReader& reader, EntryState* item) {
   std::optional<std::string>* slot = nullptr;
-  if (PrefixViewForNamespace(reader, reader.space()) == "dc") {
+  if (item != nullptr && PrefixViewForNamespace(reader, reader.space()) == "dc") {
     if (reader.local() == "title") slot = &item->first_dc_title;
     if (reader.local() == "date") slot = &item->first_dc_date;
   }
-  if (slot == nullptr) return reader.SkipElement();
-  Result<std::string> value = ReadOwnText(reader);
-  if (!value) return std::unexpected(std::move(value.error()));
-  if (!slot->has_value()) *slot = std::move(*value);
+  if (slot == nullptr || slot->has_value()) return reader.SkipElement();
+  RW_ASSIGN_OR_RETURN(*slot, ReadOwnText(reader));
+  return {};
+}
+
+// Consumes an element read whole as text, decoding it into `*out`; with `out` null it is
+// passed over, which fails exactly where decoding it would.
+Result<void> ReadText(XmlPullReader& reader, std::string* out) {
+  if (out == nullptr) return reader.SkipElement();
+  RW_ASSIGN_OR_RETURN(*out, DecodeElementText(reader));
   return {};
 }
 
@@ -74,7 +83,7 @@ Result<void> PassOverEnclosure(XmlPullReader& reader) {
   }
 }
 
-FeedEntry ToFeedEntry(ItemState&& item) {
+FeedEntry ToFeedEntry(EntryState&& item) {
   FeedEntry entry;
   if (!item.title.empty()) {
     entry.title = std::move(item.title);
@@ -91,78 +100,65 @@ FeedEntry ToFeedEntry(ItemState&& item) {
   return entry;
 }
 
-Result<FeedEntry> ReadItem(XmlPullReader& reader) {
-  ItemState item;
-  for (;;) {
-    RW_RETURN_IF_ERROR(StepToNextTag(reader));
-    if (reader.event() == XmlEvent::kEndTag) {
-      RW_RETURN_IF_ERROR(reader.Expect(XmlEvent::kEndTag, "*", "item"));
-      return ToFeedEntry(std::move(item));
-    }
-    if (IsExtensionElement(reader)) {
-      RW_RETURN_IF_ERROR(FileExtension(reader, &item));
-      continue;
-    }
-    const LowerName lower(reader.local());
-    const std::string_view child = lower.view();
-    if (child == "title") {
-      Result<std::string> text = DecodeElementText(reader);
-      if (!text) return std::unexpected(std::move(text.error()));
-      item.title = std::move(*text);
-    } else if (child == "encoded") {
+// Walks an item element up to its end tag. With `item` null the item is only validated: its
+// texts are passed over, nothing is decoded, resolved or parsed.
+Result<void> ReadItem(XmlPullReader& reader, EntryState* item) {
+  const bool keep = item != nullptr;
+  auto visit = [&](std::string_view child) -> Result<void> {
+    if (child == "title") return ReadText(reader, keep ? &item->title : nullptr);
+    if (child == "encoded") {
       if (PrefixViewForNamespace(reader, TrimUnicodeSpace(reader.space())) != "content") {
-        RW_RETURN_IF_ERROR(reader.SkipElement());
-        continue;
+        return reader.SkipElement();
       }
-      Result<std::string> text = DecodeElementText(reader);
-      if (!text) return std::unexpected(std::move(text.error()));
-      item.content = std::move(*text);
-    } else if (child == "link") {
-      const std::string* href_attribute = FirstAttributeValue(reader, "href");
-      std::string href = href_attribute != nullptr ? *href_attribute : std::string();
-      Result<std::string> text = DecodeElementText(reader);
-      if (!text) return std::unexpected(std::move(text.error()));
-      item.link = text->empty() ? std::move(href) : std::move(*text);
-    } else if (child == "pubdate") {
-      Result<std::string> text = DecodeElementText(reader);
-      if (!text) return std::unexpected(std::move(text.error()));
-      if (Result<Instant> date = ParseFeedDate(*text)) item.published = *date;
-    } else if (child == "enclosure") {
-      RW_RETURN_IF_ERROR(PassOverEnclosure(reader));
-    } else if (child == "description" || child == "author" || child == "comments" ||
-               child == "source" || child == "guid" || child == "category") {
-      RW_RETURN_IF_ERROR(reader.SkipElement());
-    } else {
-      // Read whole like any other text; its value reaches no entry.
-      Result<std::string> text = DecodeElementText(reader);
-      if (!text) return std::unexpected(std::move(text.error()));
+      return ReadText(reader, keep ? &item->content : nullptr);
     }
-  }
+    if (child == "link") {
+      if (!keep) return reader.SkipElement();
+      RW_ASSIGN_OR_RETURN(std::string href, LinkAttributeValue(reader, "href"));
+      RW_RETURN_IF_ERROR(ReadText(reader, &item->link));
+      if (item->link.empty()) item->link = std::move(href);
+      return {};
+    }
+    if (child == "pubdate") {
+      if (!keep) return reader.SkipElement();
+      RW_ASSIGN_OR_RETURN(const std::string text, DecodeElementText(reader));
+      if (Result<Instant> date = ParseFeedDate(text)) item->published = *date;
+      return {};
+    }
+    if (child == "enclosure") return PassOverEnclosure(reader);
+    if (child == "description" || child == "author" || child == "comments" ||
+        child == "source" || child == "guid" || child == "category") {
+      return reader.SkipElement();
+    }
+    // Read whole like any other text; its value reaches no entry.
+    return ReadText(reader, nullptr);
+  };
+  RW_RETURN_IF_ERROR(ForEachChild(reader, visit, [&](XmlPullReader&) {
+    return FileExtensionElement(reader, item);
+  }));
+  return reader.Expect(XmlEvent::kEndTag, "*", "item");
 }
 
-// Walks a channel element, appending its items to `*items`.
-Result<void> ReadChannel(XmlPullReader& reader, std::vector<FeedEntry>* items) {
-  for (;;) {
-    RW_RETURN_IF_ERROR(StepToNextTag(reader));
-    if (reader.event() == XmlEvent::kEndTag) return {};
-    if (IsExtensionElement(reader)) {
-      RW_RETURN_IF_ERROR(reader.SkipElement());
-      continue;
-    }
-    const LowerName lower(reader.local());
-    const std::string_view child = lower.view();
-    if (child == "item") {
-      Result<FeedEntry> item = ReadItem(reader);
-      if (!item) return std::unexpected(std::move(item.error()));
-      items->push_back(std::move(*item));
-    } else if (child == "cloud") {
+// Reads an item into `*items`, or only validates it once `*items` is full.
+Result<void> ReadItemInto(XmlPullReader& reader, KeptEntries* items) {
+  if (items->full()) return ReadItem(reader, nullptr);
+  EntryState item;
+  RW_RETURN_IF_ERROR(ReadItem(reader, &item));
+  items->Add(ToFeedEntry(std::move(item)));
+  return {};
+}
+
+// Walks a channel element, gathering its items into `*items`.
+Result<void> ReadChannel(XmlPullReader& reader, KeptEntries* items) {
+  return ForEachChild(reader, [&](std::string_view child) -> Result<void> {
+    if (child == "item") return ReadItemInto(reader, items);
+    if (child == "cloud") {
       // A cloud element holds attributes and text only.
       RW_RETURN_IF_ERROR(StepToNextTag(reader));
-      RW_RETURN_IF_ERROR(reader.Expect(XmlEvent::kEndTag, "*", "cloud"));
-    } else {
-      RW_RETURN_IF_ERROR(reader.SkipElement());
+      return reader.Expect(XmlEvent::kEndTag, "*", "cloud");
     }
-  }
+    return reader.SkipElement();
+  });
 }
 
 // Checks that the current event is a tag of `event` kind named rss or rdf.
@@ -176,39 +172,31 @@ Result<void> ExpectRoot(const XmlPullReader& reader, XmlEvent event) {
 
 }  // namespace
 
-Result<std::vector<FeedEntry>> ReadRssFeed(const LoadedDocument& document) {
-  XmlPullReader reader(document.bytes, document.stream_error);
+Result<std::vector<FeedEntry>> ReadRssFeed(DocumentStream& document, size_t dated_limit) {
+  XmlPullReader reader(document);
   RW_RETURN_IF_ERROR(reader.FindRoot());
   RW_RETURN_IF_ERROR(ExpectRoot(reader, XmlEvent::kStartTag));
-  std::vector<FeedEntry> channel_items;
-  std::vector<FeedEntry> root_items;
-  for (;;) {
-    RW_RETURN_IF_ERROR(StepToNextTag(reader));
-    if (reader.event() == XmlEvent::kEndTag) {
-      RW_RETURN_IF_ERROR(ExpectRoot(reader, XmlEvent::kEndTag));
-      break;
-    }
-    if (IsExtensionElement(reader)) {
-      RW_RETURN_IF_ERROR(reader.SkipElement());
-      continue;
-    }
-    const LowerName lower(reader.local());
-    const std::string_view child = lower.view();
+  // The whole reading lists the last channel's items, then the root-level items, and cuts
+  // that list by the limit: so each list is kept up to the limit, and the cut is made last.
+  KeptEntries channel_items(dated_limit);
+  KeptEntries root_items(dated_limit);
+  auto visit = [&](std::string_view child) -> Result<void> {
     if (child == "channel") {
       // A later channel replaces an earlier one.
-      std::vector<FeedEntry> items;
+      KeptEntries items(dated_limit);
       RW_RETURN_IF_ERROR(ReadChannel(reader, &items));
       channel_items = std::move(items);
-    } else if (child == "item") {
-      Result<FeedEntry> item = ReadItem(reader);
-      if (!item) return std::unexpected(std::move(item.error()));
-      root_items.push_back(std::move(*item));
-    } else {
-      RW_RETURN_IF_ERROR(reader.SkipElement());
+      return {};
     }
-  }
-  for (FeedEntry& item : root_items) channel_items.push_back(std::move(item));
-  return channel_items;
+    if (child == "item") return ReadItemInto(reader, &root_items);
+    return reader.SkipElement();
+  };
+  RW_RETURN_IF_ERROR(ForEachChild(reader, visit));
+  RW_RETURN_IF_ERROR(ExpectRoot(reader, XmlEvent::kEndTag));
+  std::vector<FeedEntry> entries = std::move(channel_items.entries());
+  for (FeedEntry& item : root_items.entries()) entries.push_back(std::move(item));
+  KeepFirstDated(&entries, dated_limit);
+  return entries;
 }
 
 }  // namespace repowatch

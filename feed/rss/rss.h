@@ -2,6 +2,7 @@
 #ifndef REPOWATCH_FEED_RSS_RSS_H_
 #define REPOWATCH_FEED_RSS_RSS_H_
 
+#include <cstddef>
 #include <vector>
 
 #include "feed/document.h"
@@ -10,8 +11,11 @@
 
 namespace repowatch {
 
-// Reads the items of an RSS document: the last channel's items, then the root-level items.
-Result<std::vector<FeedEntry>> ReadRssFeed(const LoadedDocument& document);
+// Reads the items of an RSS document: the last channel's items, then the root-level items,
+// up to and including the `dated_limit`-th dated one (kAllEntries: all of them). The rest of
+// the document is only validated: it fails the read exactly where reading it whole would,
+// with the same text.
+Result<std::vector<FeedEntry>> ReadRssFeed(DocumentStream& document, size_t dated_limit);
 
 }  // namespace repowatch
 

@@ -2,14 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "feed/text/reading_paths_testing.h"
 
 namespace repowatch {
 namespace {
 
+// The whole reading of `body`; every document read so is also read by the other paths,
+// which must agree with it.
 Result<std::vector<FeedEntry>> Read(const std::string& body) {
-  return ReadRssFeed(LoadedDocument{body, std::nullopt});
+  ReadingPathsAgree(ReadRssFeed, body, std::nullopt, body);
+  return ReadDocument(ReadRssFeed, body, std::nullopt, kAllEntries);
 }
 
 std::vector<std::string> Titles(const std::string& body) {

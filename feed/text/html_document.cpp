@@ -36,7 +36,10 @@ int CountStartTagOpeners(std::string_view html) {
 void* HtmlDocument::Allocate(void* userdata, size_t size) {
   auto* document = static_cast<HtmlDocument*>(userdata);
   void* memory = std::malloc(kHeaderSize + size);
-  // gumbo has no way to report a failed allocation; stopping is the only safe answer.
+  // Running out of memory is reported, as everywhere else, by std::bad_alloc, which the
+  // records operation turns into "out of memory". Here that cannot be done: gumbo is C, so
+  // no exception may pass through its frames, and it has no way to report a failed
+  // allocation and would go on with a null pointer. Stopping is the only safe answer.
   if (memory == nullptr) std::abort();
   auto* block = static_cast<Block*>(memory);
   block->previous = nullptr;

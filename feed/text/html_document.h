@@ -12,7 +12,8 @@ namespace repowatch {
 // Texts with more possible start tags than this are not parsed. Tree construction checks
 // element scopes by walking the stack of open elements, so its cost grows with the square of
 // the nesting depth, and the depth can reach the number of start tags. At this bound the
-// deepest nesting parses in about 60 ms on a desktop machine; typical release notes stay well below it.
+// deepest nesting costs about 12.5 million steps of those walks (5000 * 5000 / 2), a small
+// fraction of a second even on a router; typical release notes stay far below it.
 inline constexpr int kMaxHtmlStartTags = 5000;
 
 class HtmlDocument {

@@ -1,7 +1,11 @@
-// StepToNextTag: moving from tag to tag with link attributes resolved against xml:base.
+// StepToNextTag and LinkAttributeValue: moving from tag to tag with link attributes checked,
+// and a link attribute resolved against xml:base where it is read.
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "feed/text/text.h"
+#include "util/ascii.h"
 #include "util/strings.h"
 
 namespace repowatch {
@@ -12,18 +16,12 @@ bool IsUrlAttribute(std::string_view local) {
          EqualsIgnoreCase(local, "scheme") || EqualsIgnoreCase(local, "uri");
 }
 
-bool IsLowerOrDigit(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
-
-bool IsAlnum(char c) { return IsLowerOrDigit(c) || (c >= 'A' && c <= 'Z'); }
-
-bool IsHexDigit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+bool IsLowerOrDigit(char c) { return IsAsciiLower(c) || IsAsciiDigit(c); }
 
 // Characters a path or a fragment keeps unescaped when it is written back ("?" is one only
 // in a fragment, where it no longer starts a query).
 bool StaysUnescaped(char c, bool in_fragment) {
-  if (IsAlnum(c)) return true;
+  if (IsAsciiAlnum(c)) return true;
   switch (c) {
     case '-': case '.': case '_': case '~': case '!': case '$': case '&': case '\'':
     case '(': case ')': case '*': case '+': case ',': case ';': case '=': case ':':
@@ -45,7 +43,7 @@ bool PassesAsWritten(std::string_view text, size_t* at, bool in_fragment) {
     const char c = text[i];
     if (!in_fragment && (c == '?' || c == '#')) break;
     if (c == '%') {
-      if (n - i < 3 || !IsHexDigit(text[i + 1]) || !IsHexDigit(text[i + 2])) return false;
+      if (n - i < 3 || !IsAsciiHexDigit(text[i + 1]) || !IsAsciiHexDigit(text[i + 2])) return false;
       i += 3;
       continue;
     }
@@ -63,7 +61,7 @@ bool PassesAsWritten(std::string_view text, size_t* at, bool in_fragment) {
 // plain, goes through the full parse.
 bool IsInWrittenForm(std::string_view value) {
   const size_t n = value.size();
-  if (n == 0 || value[0] < 'a' || value[0] > 'z') return false;
+  if (n == 0 || !IsAsciiLower(value[0])) return false;
   size_t i = 1;
   while (i < n && (IsLowerOrDigit(value[i]) || value[i] == '+' || value[i] == '-' ||
                    value[i] == '.')) {
@@ -72,11 +70,11 @@ bool IsInWrittenForm(std::string_view value) {
   if (value.substr(i, 3) != "://") return false;
   i += 3;
   const size_t host_start = i;
-  while (i < n && (IsAlnum(value[i]) || value[i] == '.' || value[i] == '-')) ++i;
+  while (i < n && (IsAsciiAlnum(value[i]) || value[i] == '.' || value[i] == '-')) ++i;
   if (i == host_start) return false;
   if (i < n && value[i] == ':') {
     ++i;
-    while (i < n && value[i] >= '0' && value[i] <= '9') ++i;
+    while (i < n && IsAsciiDigit(value[i])) ++i;
   }
   if (i < n && value[i] != '/' && value[i] != '?' && value[i] != '#') return false;
   if (!PassesAsWritten(value, &i, false)) return false;
@@ -102,17 +100,26 @@ Result<void> StepToNextTag(XmlPullReader& reader) {
       return Fail("Failed to find NextTag before reaching the end of the document.");
     }
     if (*event != XmlEvent::kStartTag) continue;
-    const Url* base = reader.base();
-    for (XmlAttribute& attribute : reader.mutable_attributes()) {
+    for (const XmlAttribute& attribute : reader.attributes()) {
       if (!IsUrlAttribute(attribute.local)) continue;
-      // Most links are absolute and already in normal form; they stay as they are.
-      if (base == nullptr && IsInWrittenForm(attribute.value)) continue;
-      Result<Url> resolved = ResolveAgainstBase(base, attribute.value);
-      if (!resolved.has_value()) return std::unexpected(resolved.error());
-      attribute.value = resolved->String();
+      // A link in written form certainly parses. Resolving one against a base only fails
+      // where parsing it fails, so the parse alone decides; what it builds is dropped.
+      if (IsInWrittenForm(attribute.value)) continue;
+      Result<Url> parsed = ParseUrl(attribute.value);
+      if (!parsed.has_value()) return std::unexpected(std::move(parsed.error()));
     }
     return {};
   }
+}
+
+Result<std::string> LinkAttributeValue(const XmlPullReader& reader, std::string_view local) {
+  const std::string* value = FirstAttributeValue(reader, local);
+  if (value == nullptr) return std::string();
+  const Url* base = reader.base();
+  // Most links are absolute and already in normal form; they stay as they are.
+  if (base == nullptr && IsInWrittenForm(*value)) return *value;
+  RW_ASSIGN_OR_RETURN(const Url resolved, ResolveAgainstBase(base, *value));
+  return resolved.String();
 }
 
 }  // namespace repowatch

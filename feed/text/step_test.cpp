@@ -12,7 +12,7 @@ namespace {
 struct StepCase {
   const char* document;      // the first element after the root is inspected
   const char* attribute;     // its attribute to check
-  const char* want;          // the value after stepping onto it
+  const char* want;          // the value read as a link after stepping onto it
 };
 
 class StepToNextTagTest : public testing::TestWithParam<StepCase> {};
@@ -24,11 +24,9 @@ TEST_P(StepToNextTagTest, ResolvesUrlAttributes) {
   Result<void> step = StepToNextTag(reader);
   ASSERT_TRUE(step.has_value()) << step.error().message;
   ASSERT_EQ(reader.event(), XmlEvent::kStartTag);
-  std::string got = "(absent)";
-  for (const XmlAttribute& attribute : reader.attributes()) {
-    if (attribute.local == c.attribute) got = attribute.value;
-  }
-  EXPECT_EQ(got, c.want);
+  Result<std::string> got = LinkAttributeValue(reader, c.attribute);
+  ASSERT_TRUE(got.has_value()) << got.error().message;
+  EXPECT_EQ(*got, c.want);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -57,8 +55,41 @@ INSTANTIATE_TEST_SUITE_P(
         StepCase{"<feed><link href=\"https://h/p#\"/></feed>", "href", "https://h/p"},
         StepCase{"<feed><link href=\"https://h/\xC3\xA9\"/></feed>", "href", "https://h/%C3%A9"},
         StepCase{"<feed><link href=\"https://h/a/../b\"/></feed>", "href", "https://h/a/../b"},
-        // Other attributes are not touched, even when they would not parse.
-        StepCase{"<feed><link title=\"%zz\"/></feed>", "title", "%zz"}));
+        StepCase{"<feed xml:base=\"http://example.com/d/\"><link href=\"\"/></feed>", "href",
+                 "http://example.com/d/"},
+        StepCase{"<feed><link rel=\"x\"/></feed>", "href", ""}));
+
+TEST(StepToNextTag, LeavesValuesAsWrittenAndOtherAttributesUnchecked) {
+  XmlPullReader reader(
+      "<feed xml:base=\"http://example.com/\"><link title=\"%zz\" href=\"a b\"/></feed>");
+  ASSERT_TRUE(reader.FindRoot().has_value());
+  Result<void> step = StepToNextTag(reader);
+  ASSERT_TRUE(step.has_value()) << step.error().message;
+  EXPECT_EQ(*FirstAttributeValue(reader, "title"), "%zz");
+  EXPECT_EQ(*FirstAttributeValue(reader, "href"), "a b");
+  EXPECT_EQ(*LinkAttributeValue(reader, "href"), "http://example.com/a%20b");
+}
+
+// Every link attribute of a tag is checked, whether or not anything reads it, also where
+// a base is in force: the first invalid one fails the step with its parse error.
+TEST(StepToNextTag, ChecksEveryLinkAttribute) {
+  const struct {
+    const char* document;
+    const char* want;
+  } cases[] = {
+      {"<feed><i href=\"http://h/\" SRC=\"%zz\" uri=\"%yy\"/></feed>",
+       "parse \"%zz\": invalid URL escape \"%zz\""},
+      {"<feed xml:base=\"http://example.com/\"><i scheme=\"%zz\"/></feed>",
+       "parse \"%zz\": invalid URL escape \"%zz\""},
+  };
+  for (const auto& c : cases) {
+    XmlPullReader reader(c.document);
+    ASSERT_TRUE(reader.FindRoot().has_value());
+    Result<void> step = StepToNextTag(reader);
+    ASSERT_FALSE(step.has_value()) << c.document;
+    EXPECT_EQ(step.error().message, c.want) << c.document;
+  }
+}
 
 TEST(StepToNextTag, InvalidLinkFailsTheStep) {
   XmlPullReader reader("<feed><link href=\"%zz\"/></feed>");
@@ -83,8 +114,9 @@ std::string AttributeText(const std::string& text) {
   return out;
 }
 
-// Links of every shape, stepped onto with no base, give what the full parse and write-back
-// give (or its error): values kept as written must be exactly those it leaves unchanged.
+// Links of every shape, stepped onto with no base and read, give what the full parse and
+// write-back give (or its error): values kept as written must be exactly those it leaves
+// unchanged.
 TEST(StepToNextTag, LinksWithoutBaseMatchTheFullParse) {
   const std::vector<std::string> schemes = {"http://", "https://", "HTTP://", "hTtp://",
                                             "a+b.c-d://", "h://", "", "//", "x:", "1a://",
@@ -116,7 +148,10 @@ TEST(StepToNextTag, LinksWithoutBaseMatchTheFullParse) {
     ASSERT_TRUE(step.has_value()) << value << ": " << step.error().message;
     ASSERT_EQ(reader.attributes().size(), 2u) << value;
     ASSERT_EQ(reader.attributes()[0].value, value);
-    EXPECT_EQ(reader.attributes()[1].value, want->String()) << value;
+    ASSERT_EQ(reader.attributes()[1].value, value);
+    Result<std::string> link = LinkAttributeValue(reader, "href");
+    ASSERT_TRUE(link.has_value()) << value << ": " << link.error().message;
+    EXPECT_EQ(*link, want->String()) << value;
   }
 }
 

@@ -1,4 +1,4 @@
-// Texts of feed elements: stepping from tag to tag with link attributes resolved, element
+// Texts of feed elements: stepping from tag to tag with link attributes checked, element
 // texts and Atom text constructs, HTML references, CDATA and links inside HTML.
 #ifndef REPOWATCH_FEED_TEXT_TEXT_H_
 #define REPOWATCH_FEED_TEXT_TEXT_H_
@@ -14,14 +14,20 @@ namespace repowatch {
 
 // Moves the reader to the next start or end tag inside the current element, passing over
 // text, comments, processing instructions and directives. On a start tag, the values of the
-// attributes named href, src, scheme or uri (any case) are resolved against the base in force
-// and written back in normal form; an invalid one fails the step. End of document fails with
+// attributes named href, src, scheme or uri (any case) must parse as URL references: an
+// invalid one fails the step with the parse error. Values stay as written (LinkAttributeValue
+// gives one resolved). End of document fails with
 // "Failed to find NextTag before reaching the end of the document."
 Result<void> StepToNextTag(XmlPullReader& reader);
 
 // The value of the first attribute of the current start tag whose local name is exactly
 // `local` (any namespace), or nullptr when it has none.
 const std::string* FirstAttributeValue(const XmlPullReader& reader, std::string_view local);
+
+// FirstAttributeValue of a link attribute, resolved against the base in force and written
+// back in normal form; "" when the tag has none. A tag stepped onto by StepToNextTag has had
+// its links checked, so this fails only for a tag reached otherwise, with the parse error.
+Result<std::string> LinkAttributeValue(const XmlPullReader& reader, std::string_view local);
 
 // From a start tag: reads the element whole and returns its text (trimmed; CDATA unwrapped or
 // references decoded). Used for every RSS text.
@@ -34,6 +40,15 @@ Result<std::string> DecodeTextConstruct(XmlPullReader& reader);
 // with a space before the next ";".
 std::string DecodeReferences(std::string_view text);
 
+// Resolves the first URL attribute of every element against `base` and re-serialises the
+// HTML; with no base (nullptr) or on any trouble returns the text unchanged (a text with more
+// than kMaxHtmlStartTags start tags is not parsed either).
+std::string ResolveHtmlLinks(const Url* base, std::string_view html);
+
+// Whole-text forms of two steps of decoding, for tests, benchmarks and fuzz targets: the
+// readers take the same steps through UnwrapCdataOf (cdata.h) and SingleDivContent
+// (single_div.h), which spare a copy.
+
 // Gives CDATA sections their content and reference-decodes the text around them.
 std::string UnwrapCdata(std::string_view text);
 
@@ -41,11 +56,6 @@ std::string UnwrapCdata(std::string_view text);
 // serialised; otherwise the text unchanged. A text with more than kMaxHtmlStartTags start
 // tags (feed/text/html_document.h) is not parsed and comes back unchanged.
 std::string UnwrapSingleDiv(std::string_view html);
-
-// Resolves the first URL attribute of every element against `base` and re-serialises the
-// HTML; with no base (nullptr) or on any trouble returns the text unchanged (a text with more
-// than kMaxHtmlStartTags start tags is not parsed either).
-std::string ResolveHtmlLinks(const Url* base, std::string_view html);
 
 }  // namespace repowatch
 

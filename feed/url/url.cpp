@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "util/ascii.h"
 #include "util/quote.h"
 #include "util/strings.h"
 
@@ -15,23 +16,9 @@ namespace {
 // The URL parts that differ in which bytes they allow unescaped.
 enum class Part { kPath, kFragment, kUserPassword, kHost, kZone };
 
-bool IsAlnum(unsigned char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
-
-bool IsHexDigit(unsigned char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-int HexValue(unsigned char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return c - 'A' + 10;
-}
-
 // True when `c` has to be written as %XX in `part`.
 bool ShouldEscape(unsigned char c, Part part) {
-  if (IsAlnum(c)) return false;
+  if (IsAsciiAlnum(static_cast<char>(c))) return false;
   if (part == Part::kHost || part == Part::kZone) {
     switch (c) {
       case '!': case '$': case '&': case '\'': case '(': case ')': case '*': case '+':
@@ -98,10 +85,10 @@ Result<std::string> Unescape(std::string_view text, Part part) {
   for (size_t i = 0; i < n;) {
     const auto c = static_cast<unsigned char>(text[i]);
     if (c == '%') {
-      if (n - i < 3 || !IsHexDigit(text[i + 1]) || !IsHexDigit(text[i + 2])) {
+      if (n - i < 3 || !IsAsciiHexDigit(text[i + 1]) || !IsAsciiHexDigit(text[i + 2])) {
         return Fail(EscapeReason(text, i));
       }
-      const auto value = static_cast<unsigned char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+      const auto value = static_cast<unsigned char>(HexDigitValue(text[i + 1]) * 16 + HexDigitValue(text[i + 2]));
       if (part == Part::kHost && value < 0x80) return Fail(EscapeReason(text, i));
       if (part == Part::kZone && value < 0x80 && value != '%' && value != ' ' &&
           ShouldEscape(value, Part::kHost)) {
@@ -131,7 +118,7 @@ bool ValidEncoded(std::string_view text, Part part) {
       case ',': case ';': case '=': case ':': case '@': case '[': case ']':
         continue;
       case '%':
-        if (n - i < 3 || !IsHexDigit(text[i + 1]) || !IsHexDigit(text[i + 2])) return false;
+        if (n - i < 3 || !IsAsciiHexDigit(text[i + 1]) || !IsAsciiHexDigit(text[i + 2])) return false;
         i += 2;
         continue;
       default:
@@ -143,14 +130,12 @@ bool ValidEncoded(std::string_view text, Part part) {
 
 // Sets a decoded field and its raw form from the escaped text as written. The raw form is
 // kept only when it is valid and differs from the default escaping of the decoded text.
-Result<bool> SetEscaped(std::string_view written, Part part, std::string* decoded,
+Result<void> SetEscaped(std::string_view written, Part part, std::string* decoded,
                         std::string* raw) {
-  auto value = Unescape(written, part);
-  if (!value) return std::unexpected(value.error());
-  *decoded = std::move(*value);
+  RW_ASSIGN_OR_RETURN(*decoded, Unescape(written, part));
   raw->clear();
   if (ValidEncoded(written, part) && Escape(*decoded, part) != written) raw->assign(written);
-  return true;
+  return {};
 }
 
 // The written form of a decoded field: its raw form when that still encodes it.
@@ -202,7 +187,7 @@ Result<std::string> ParseHost(std::string_view host) {
 bool ValidUserinfo(std::string_view userinfo) {
   for (char ch : userinfo) {
     const auto c = static_cast<unsigned char>(ch);
-    if (IsAlnum(c)) continue;
+    if (IsAsciiAlnum(ch)) continue;
     switch (c) {
       case '-': case '.': case '_': case ':': case '~': case '!': case '$': case '&':
       case '\'': case '(': case ')': case '*': case '+': case ',': case ';': case '=':
@@ -215,26 +200,21 @@ bool ValidUserinfo(std::string_view userinfo) {
   return true;
 }
 
-Result<bool> ParseAuthority(std::string_view authority, Url* url) {
+Result<void> ParseAuthority(std::string_view authority, Url* url) {
   const size_t at = authority.rfind('@');
-  auto host = ParseHost(at == std::string_view::npos ? authority : authority.substr(at + 1));
-  if (!host) return std::unexpected(host.error());
-  url->host = std::move(*host);
-  if (at == std::string_view::npos) return true;
+  RW_ASSIGN_OR_RETURN(url->host,
+                      ParseHost(at == std::string_view::npos ? authority : authority.substr(at + 1)));
+  if (at == std::string_view::npos) return {};
   const std::string_view userinfo = authority.substr(0, at);
   if (!ValidUserinfo(userinfo)) return Fail("invalid userinfo");
   url->has_user = true;
   const size_t colon = userinfo.find(':');
-  auto user = Unescape(userinfo.substr(0, colon), Part::kUserPassword);
-  if (!user) return std::unexpected(user.error());
-  url->user = std::move(*user);
+  RW_ASSIGN_OR_RETURN(url->user, Unescape(userinfo.substr(0, colon), Part::kUserPassword));
   if (colon != std::string_view::npos) {
-    auto password = Unescape(userinfo.substr(colon + 1), Part::kUserPassword);
-    if (!password) return std::unexpected(password.error());
+    RW_ASSIGN_OR_RETURN(url->password, Unescape(userinfo.substr(colon + 1), Part::kUserPassword));
     url->has_password = true;
-    url->password = std::move(*password);
   }
-  return true;
+  return {};
 }
 
 // Parses the text without its fragment. Fails with the bare reason.
@@ -286,24 +266,24 @@ Result<Url> ParseWithoutFragment(std::string_view rest) {
     const size_t end = rest.find('/', 2);
     const std::string_view authority =
         rest.substr(2, end == std::string_view::npos ? std::string_view::npos : end - 2);
-    auto done = ParseAuthority(authority, &url);
-    if (!done) return std::unexpected(done.error());
+    RW_RETURN_IF_ERROR(ParseAuthority(authority, &url));
     url.has_authority = true;
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end);
   }
 
-  auto done = SetEscaped(rest, Part::kPath, &url.path, &url.raw_path);
-  if (!done) return std::unexpected(done.error());
+  RW_RETURN_IF_ERROR(SetEscaped(rest, Part::kPath, &url.path, &url.raw_path));
   return url;
 }
 
+// Sets the path of a resolved URL from its escaped form. The form comes from merging two
+// paths that both unescaped, which keeps every escape whole, so it cannot fail to unescape;
+// were it ever to, the URL keeps the path it had.
 void SetPath(Url* url, std::string_view escaped) {
   std::string path;
   std::string raw;
-  if (SetEscaped(escaped, Part::kPath, &path, &raw)) {
-    url->path = std::move(path);
-    url->raw_path = std::move(raw);
-  }
+  if (Result<void> set = SetEscaped(escaped, Part::kPath, &path, &raw); !set) return;
+  url->path = std::move(path);
+  url->raw_path = std::move(raw);
 }
 
 // Merges an escaped reference path with an escaped base path and removes dot segments.

@@ -134,6 +134,10 @@ if [[ ! -x "$zig_dir/zig" ]]; then
   patch -s -d "$zig_dir.new" -p1 <"$libcxx_patch"
   rm -rf "$zig_dir"
   mv "$zig_dir.new" "$zig_dir"
+  # A copy with another patch is out of date.
+  for old in "$cache"/zig-0.11.0-*; do
+    [[ "$old" == "$zig_dir" || "$old" == *.new ]] || rm -rf "$old"
+  done
 fi
 zig=$zig_dir/zig
 export ZIG_GLOBAL_CACHE_DIR=$cache/zig-cache ZIG_LOCAL_CACHE_DIR=$cache/zig-cache

@@ -1,6 +1,7 @@
 // Throughput of the XML pull reader over a large generated feed-like document.
 #include <benchmark/benchmark.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -158,6 +159,32 @@ void BM_ReadEntryContent(benchmark::State& state, GeneratedKind kind) {
 BENCHMARK_CAPTURE(BM_ReadEntryContent, Atom, GeneratedKind::kAtom)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ReadEntryContent, RSS, GeneratedKind::kRss)->Unit(benchmark::kMillisecond);
+
+// Skipping every entry of a document handed out in chunks of state.range(0) bytes, as a
+// body arrives from the network: what reading a stream costs over reading a string.
+void BM_SkipEntriesInChunks(benchmark::State& state, GeneratedKind kind) {
+  const std::string& feed = GithubFeed(kind);
+  for (auto _ : state) {
+    MemoryDocumentStream stream(feed, std::nullopt, static_cast<size_t>(state.range(0)));
+    XmlPullReader reader(stream);
+    int64_t skipped = 0;
+    for (;;) {
+      auto event = reader.Next();
+      if (!event || *event == XmlEvent::kEndDocument) break;
+      if (*event == XmlEvent::kStartTag && IsEntry(reader.local())) {
+        if (!reader.SkipElement()) break;
+        ++skipped;
+      }
+    }
+    benchmark::DoNotOptimize(skipped);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(feed.size()));
+}
+BENCHMARK_CAPTURE(BM_SkipEntriesInChunks, Atom, GeneratedKind::kAtom)
+    ->Arg(1 << 12)->Arg(1 << 14)->Arg(1 << 16)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SkipEntriesInChunks, RSS, GeneratedKind::kRss)
+    ->Arg(1 << 12)->Arg(1 << 14)->Arg(1 << 16)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace repowatch

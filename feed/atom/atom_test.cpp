@@ -110,7 +110,7 @@ TEST(AtomTest, ManyEntriesKeepDocumentOrder) {
   doc += "</feed>";
   std::vector<FeedEntry> entries = ReadOk(doc);
   ASSERT_EQ(entries.size(), static_cast<size_t>(kCount));
-  for (int i = 0; i < kCount; ++i) ASSERT_EQ(entries[i].title, std::to_string(i));
+  for (size_t i = 0; i < entries.size(); ++i) ASSERT_EQ(entries[i].title, std::to_string(i));
 }
 
 TEST(AtomTest, SummaryNeverStandsInForContent) {

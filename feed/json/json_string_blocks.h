@@ -12,6 +12,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "util/ascii.h"
+
 namespace repowatch {
 namespace json_blocks {
 
@@ -22,7 +24,7 @@ inline constexpr uint8_t kEndsStrictRun = 2;
 
 constexpr std::array<uint8_t, 256> MakeStringClasses() {
   std::array<uint8_t, 256> classes{};
-  for (int c = 0; c < 0x20; ++c) classes[c] = kEndsStrictRun;
+  for (size_t c = 0; c < 0x20; ++c) classes[c] = kEndsStrictRun;
   classes['"'] = kEndsRun | kEndsStrictRun;
   classes['\\'] = kEndsRun | kEndsStrictRun;
   return classes;
@@ -94,13 +96,12 @@ inline constexpr uint64_t kHighBits = 0x8080808080808080;
   return at;
 }
 
-// Hex digit values, -1 for any other byte.
+// Hex digit values, -1 for any other byte: HexDigitValue as a table, for the escape loop.
 constexpr std::array<int8_t, 256> MakeHexValues() {
   std::array<int8_t, 256> values{};
-  for (int c = 0; c < 256; ++c) values[c] = -1;
-  for (int c = '0'; c <= '9'; ++c) values[c] = static_cast<int8_t>(c - '0');
-  for (int c = 'a'; c <= 'f'; ++c) values[c] = static_cast<int8_t>(c - 'a' + 10);
-  for (int c = 'A'; c <= 'F'; ++c) values[c] = static_cast<int8_t>(c - 'A' + 10);
+  for (size_t c = 0; c < 256; ++c) {
+    values[c] = static_cast<int8_t>(HexDigitValue(static_cast<char>(c)));
+  }
   return values;
 }
 

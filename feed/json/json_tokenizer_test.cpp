@@ -233,7 +233,7 @@ ReferenceResult ReferenceStringBody(std::string_view in, size_t at, bool strict)
     } else if (unit >= 0xDC00 && unit < 0xE000) {
       code = 0xFFFD;
     }
-    AppendUtf8(&r.text, code);
+    AppendUtf8(&r.text, static_cast<uint32_t>(code));
   }
 }
 

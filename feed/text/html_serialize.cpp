@@ -82,8 +82,8 @@ bool DoctypeStandsBefore(const GumboNode* comment, std::string_view source,
   if (start == nullptr || start < *previous_end || start > source.data() + source.size()) {
     return true;
   }
-  bool before = ContainsIgnoringCase(std::string_view(*previous_end, start - *previous_end),
-                                     "<!doctype");
+  const auto gap = static_cast<size_t>(start - *previous_end);
+  bool before = ContainsIgnoringCase(std::string_view(*previous_end, gap), "<!doctype");
   *previous_end = start + original.length;
   return before;
 }

@@ -128,21 +128,17 @@ DecodedReference DecodeOneReference(std::string_view text) {
   return decoded;
 }
 
-// The decoded text, written through a pointer into the caller's string, which is sized ahead
-// so that plain runs and shrinking references need no capacity check. The few references
-// whose characters are longer than their text ask for room first.
+// The decoded text, written through a pointer into storage the caller's string made room
+// for, without filling it first, so that plain runs and shrinking references need no
+// capacity check. A reference whose characters are longer than its text needs room first
+// (Fits); when there is not enough, decoding stops before it and goes on with more room.
 class OutputBuffer {
  public:
-  OutputBuffer(std::string* out, size_t room) : out_(out) {
-    const size_t used = out_->size();
-    out_->resize(used + room);
-    cursor_ = out_->data() + used;
-    limit_ = out_->data() + out_->size();
-  }
+  OutputBuffer(char* begin, char* limit) : begin_(begin), cursor_(begin), limit_(limit) {}
   OutputBuffer(const OutputBuffer&) = delete;
   OutputBuffer& operator=(const OutputBuffer&) = delete;
 
-  // Writing must stay within the room made by the constructor and by MakeRoom.
+  // Writing must stay within the room given to the constructor.
   void Write(const char* data, size_t length) {
     std::memcpy(cursor_, data, length);
     cursor_ += length;
@@ -151,21 +147,12 @@ class OutputBuffer {
   // Stores eight characters at the cursor without moving it; Advance keeps some of them.
   void Store8(uint64_t word) { std::memcpy(cursor_, &word, 8); }
   void Advance(size_t length) { cursor_ += length; }
-
-  // Makes sure at least `length` more characters fit.
-  void MakeRoom(size_t length) {
-    if (static_cast<size_t>(limit_ - cursor_) >= length) return;
-    const size_t used = static_cast<size_t>(cursor_ - out_->data());
-    out_->resize(used + length);
-    cursor_ = out_->data() + used;
-    limit_ = out_->data() + out_->size();
-  }
-
-  // Cuts the string to what was written.
-  void Finish() { out_->resize(static_cast<size_t>(cursor_ - out_->data())); }
+  // Whether `length` more characters fit.
+  bool Fits(size_t length) const { return static_cast<size_t>(limit_ - cursor_) >= length; }
+  size_t written() const { return static_cast<size_t>(cursor_ - begin_); }
 
  private:
-  std::string* out_;
+  char* begin_;
   char* cursor_;
   char* limit_;
 };
@@ -280,15 +267,17 @@ const char* FindPieceEnd(const char* from, const char* end) {
 }
 
 // Decodes every reference in the piece [begin, piece_end) as HTML text does, copying
-// everything else. `text_end` is the end of the whole input, for sizing the output.
-void DecodePiece(const char* begin, const char* piece_end, const char* text_end,
-                 OutputBuffer& out) {
+// everything else. `text_end` is the end of the whole input: the room the output needs for
+// the rest. Returns nullptr when the piece is decoded, else the "&" of a reference whose
+// characters do not fit, with *needed set to the room it and the rest of the input need.
+const char* DecodePiece(const char* begin, const char* piece_end, const char* text_end,
+                        OutputBuffer& out, size_t* needed) {
   const char* p = begin;
   while (p < piece_end) {
     const char* amp = static_cast<const char*>(std::memchr(p, '&', piece_end - p));
     if (amp == nullptr) {
       out.Write(p, piece_end - p);
-      return;
+      return nullptr;
     }
     out.Write(p, amp - p);
     DecodedReference decoded = DecodeOneReference(std::string_view(amp, piece_end - amp));
@@ -297,13 +286,49 @@ void DecodePiece(const char* begin, const char* piece_end, const char* text_end,
       p = amp + 1;
       continue;
     }
-    p = amp + decoded.consumed;
+    const char* after = amp + decoded.consumed;
     // The output was sized for the input; a reference longer than its text needs more.
     if (static_cast<size_t>(decoded.length) > decoded.consumed) {
-      out.MakeRoom(decoded.length + static_cast<size_t>(text_end - p));
+      const size_t room = decoded.length + static_cast<size_t>(text_end - after);
+      if (!out.Fits(room)) {
+        *needed = room;
+        return amp;
+      }
     }
     out.Write(decoded.bytes, decoded.length);
+    p = after;
   }
+  return nullptr;
+}
+
+// Decodes text[*p, end) into `out`, which has room for at least the rest of the input.
+// Returns true when done; false when a reference does not fit, with *p at its "&" and
+// *needed set to the room decoding on from there needs.
+bool DecodeSome(const char** p_in, const char* end, OutputBuffer& out, size_t* needed) {
+  const char* p = *p_in;
+  while (p < end) {
+    const char* amp = CopyToAmpersand(p, end, out);
+    if (amp == end) {
+      *p_in = end;
+      return true;
+    }
+    p = amp;
+    if (size_t consumed = DecodeCommonReference(amp, end - amp, out); consumed != 0) {
+      p += consumed;
+      continue;
+    }
+    // With no ";" after the "&", or a space before it, the rest stays as written.
+    const char* semicolon = FindPieceEnd(amp + 1, end);
+    if (semicolon == nullptr) break;
+    if (const char* stop = DecodePiece(amp, semicolon + 1, end, out, needed); stop != nullptr) {
+      *p_in = stop;
+      return false;
+    }
+    p = semicolon + 1;
+  }
+  out.Write(p, end - p);
+  *p_in = end;
+  return true;
 }
 
 }  // namespace
@@ -311,27 +336,17 @@ void DecodePiece(const char* begin, const char* piece_end, const char* text_end,
 void AppendDecodedReferences(std::string_view text, std::string* out) {
   const char* p = text.data();
   const char* const end = p + text.size();
-  // Room for the text as it stands; only rare references grow it.
-  OutputBuffer buffer(out, text.size());
-  while (p < end) {
-    const char* amp = CopyToAmpersand(p, end, buffer);
-    if (amp == end) {
-      buffer.Finish();
-      return;
-    }
-    p = amp;
-    if (size_t consumed = DecodeCommonReference(amp, end - amp, buffer); consumed != 0) {
-      p += consumed;
-      continue;
-    }
-    // With no ";" after the "&", or a space before it, the rest stays as written.
-    const char* semicolon = FindPieceEnd(amp + 1, end);
-    if (semicolon == nullptr) break;
-    DecodePiece(amp, semicolon + 1, end, buffer);
-    p = semicolon + 1;
+  // Room for the text as it stands; only rare references need more, and decoding then goes
+  // on from them with room for what they and the rest need.
+  size_t room = text.size();
+  for (bool done = false; !done;) {
+    const size_t used = out->size();
+    out->resize_and_overwrite(used + room, [&](char* buffer, size_t) noexcept {
+      OutputBuffer output(buffer + used, buffer + used + room);
+      done = DecodeSome(&p, end, output, &room);
+      return used + output.written();
+    });
   }
-  buffer.Write(p, end - p);
-  buffer.Finish();
 }
 
 std::string DecodeReferences(std::string_view text) {

@@ -84,10 +84,11 @@ std::string PrefixForNamespace(const XmlPullReader& reader, std::string_view spa
   return std::string(PrefixViewForNamespace(reader, space));
 }
 
-bool IsExtensionElement(const XmlPullReader& reader) {
-  const std::string_view prefix =
-      PrefixViewForNamespace(reader, TrimUnicodeSpace(reader.space()));
+bool IsExtensionNamespace(const XmlPullReader& reader, std::string_view space) {
+  const std::string_view prefix = PrefixViewForNamespace(reader, TrimUnicodeSpace(space));
   return !prefix.empty() && prefix != "rss" && prefix != "rdf" && prefix != "content";
 }
+
+bool IsExtensionElement(const XmlPullReader& reader) { return reader.IsExtension(); }
 
 }  // namespace repowatch

@@ -19,7 +19,12 @@ std::string_view PrefixViewForNamespace(const XmlPullReader& reader, std::string
 
 // Whether the reader's current start tag is an extension element: the prefix of its
 // namespace (trimmed of white space) is not empty and none of "rss", "rdf", "content".
+// The reader keeps the answer for as long as the namespace and its scope table stay the
+// same, so a run of elements in one namespace is looked up once.
 bool IsExtensionElement(const XmlPullReader& reader);
+
+// The test behind IsExtensionElement, for namespace name `space`, found afresh.
+bool IsExtensionNamespace(const XmlPullReader& reader, std::string_view space);
 
 }  // namespace repowatch
 

@@ -72,5 +72,24 @@ INSTANTIATE_TEST_SUITE_P(
         PrefixCase{"xml_prefix", "<r><xml:x>", "xml", true}),
     CaseName<PrefixCase>);
 
+// The answer kept for a namespace follows the scope table: a declaration that maps the same
+// namespace to another prefix changes it, and so does the end of that declaration's scope.
+TEST(Extension, KeptAnswerFollowsTheScopeTable) {
+  XmlPullReader reader(
+      "<r xmlns:a='urn:x' xmlns:c='urn:y'><a:e/><a:e/><c:e/>"
+      "<b xmlns:rss='urn:x'><rss:e/><a:e/></b><a:e/><c:e/></r>");
+  std::string answers;
+  for (;;) {
+    auto event = reader.NextToken();
+    ASSERT_TRUE(event) << event.error().message;
+    if (*event == XmlEvent::kEndDocument) break;
+    if (*event != XmlEvent::kStartTag || reader.local() != "e") continue;
+    const bool found_afresh = IsExtensionNamespace(reader, reader.space());
+    EXPECT_EQ(IsExtensionElement(reader), found_afresh) << answers.size();
+    answers += found_afresh ? 'x' : '-';
+  }
+  EXPECT_EQ(answers, "xxx--xx");
+}
+
 }  // namespace
 }  // namespace repowatch

@@ -18,28 +18,36 @@ namespace repowatch {
 class ScopedNames {
  public:
   // The number of bindings open; pass it to PopTo to end every binding made after it.
-  uint32_t mark() const { return count_; }
+  uint32_t mark() const { return static_cast<uint32_t>(bindings_.size()); }
   // Binds `key` to `value`, hiding any earlier binding of `key` until PopTo ends this one.
   void Push(std::string_view key, std::string_view value);
   // Ends the bindings made after `mark`, latest first.
   void PopTo(uint32_t mark);
-  // The value of the latest open binding of `key`, or nullopt.
+  // The value of the latest open binding of `key`, or nullopt. The view lasts until the
+  // next Push or PopTo.
   std::optional<std::string_view> Find(std::string_view key) const;
-  bool empty() const { return count_ == 0; }
+  bool empty() const { return bindings_.empty(); }
+  // Changes whenever a binding is made or ended: answers found from the table stay right
+  // while it is the same.
+  uint64_t generation() const { return generation_; }
 
  private:
+  using Index = std::map<std::string, int64_t, std::less<>>;
   struct Binding {
-    std::string value;
-    int64_t* latest = nullptr;  // the index slot of this binding's key
-    int64_t previous = -1;      // the binding of the same key that this one hides
+    size_t value_at = 0;     // its value is values_.substr(value_at, value_size)
+    size_t value_size = 0;
+    Index::iterator key;     // the index entry of this binding's key
+    int64_t previous = -1;   // the binding of the same key that this one hides
   };
+  void CheckInvariants() const;
 
-  // Key -> index of its latest open binding, or -1. Keys stay once seen, so popping never
-  // frees a node and a key that comes back costs no allocation. An ordered map rather than a
-  // hash table: the target has no FPU, and hash tables rehash by a floating-point load factor.
-  std::map<std::string, int64_t, std::less<>> latest_;
-  std::vector<Binding> bindings_;  // entries past count_ are kept for their storage
-  uint32_t count_ = 0;
+  // Key -> index of its latest open binding. Only keys with an open binding are held, so
+  // the table costs what the open bindings cost. An ordered map rather than a hash table:
+  // the target has no FPU, and hash tables rehash by a floating-point load factor.
+  Index latest_;
+  std::vector<Binding> bindings_;  // the open bindings, oldest first
+  std::string values_;             // their values, one after another in the same order
+  uint64_t generation_ = 0;        // Push and PopTo calls that changed the bindings
 };
 
 }  // namespace repowatch

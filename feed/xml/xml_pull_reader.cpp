@@ -3,8 +3,11 @@
 #include "feed/xml/xml_pull_reader.h"
 
 #include <exception>
+#include <utility>
 
+#include "feed/xml/extension.h"
 #include "feed/xml/xml_chars.h"
+#include "feed/xml/xml_check.h"
 #include "feed/xml/xml_reader_state.h"
 #include "util/strings.h"
 
@@ -41,87 +44,13 @@ const char* XmlEventName(XmlEvent event) {
 
 // ---- Elements and events ----
 
-void XmlPullReader::State::ResolveNames() {
-  // The element's name: the prefixes "xmlns" and "xml" are fixed, otherwise the binding of
-  // the written prefix (the default namespace for none); an unbound prefix stands for itself.
-  if (prefix == "xmlns") {
-    space.assign(prefix);
-  } else if (prefix == "xml") {
-    space.assign(kXmlNamespace);
-  } else if (auto bound = prefix_to_space.Find(prefix)) {
-    space.assign(*bound);
-  } else {
-    space.assign(prefix);
+Result<void> XmlPullReader::State::OpenElement(bool deliver) {
+  auto marks = scopes.Open(prefix, local, &attrs, deliver, &space);
+  if (!marks) return std::unexpected(marks.error());
+  if (auto pushed = elements.Push(prefix, local, *marks); !pushed) {
+    scopes.Close(*marks);
+    return pushed;
   }
-  // Attributes: no prefix means no namespace.
-  for (XmlAttribute& attribute : attrs) {
-    if (attribute.space.empty() || attribute.space == "xmlns") continue;
-    if (attribute.space == "xml") {
-      attribute.space.assign(kXmlNamespace);
-    } else if (auto bound = prefix_to_space.Find(attribute.space)) {
-      attribute.space.assign(*bound);
-    }
-  }
-}
-
-bool XmlPullReader::State::PushBase() {
-  for (const XmlAttribute& attribute : attrs) {
-    if (attribute.local != "base" || attribute.space != kXmlNamespace) continue;
-    if (attribute.value.empty()) return false;
-    auto reference = ParseUrl(attribute.value);
-    if (!reference) return false;  // an unparsable base is passed over silently
-    bases.push_back(Base{std::move(*reference), std::nullopt});
-    return true;
-  }
-  return false;
-}
-
-const Url* XmlPullReader::State::ResolvedBase() {
-  if (bases.empty()) return nullptr;
-  // Entries below a resolved one are resolved too: find the highest, then work upwards.
-  size_t next = bases.size();
-  while (next > 0 && !bases[next - 1].resolved) --next;
-  for (; next < bases.size(); ++next) {
-    Base& entry = bases[next];
-    entry.resolved = next == 0 ? entry.reference
-                               : ResolveReference(*bases[next - 1].resolved, entry.reference);
-  }
-  return &*bases.back().resolved;
-}
-
-void XmlPullReader::State::OpenElement(bool deliver) {
-  const uint32_t names_mark = prefix_to_space.mark();
-  const uint32_t scope_mark = space_to_prefix.mark();
-  bool pushed_base = false;
-  // An element that is not delivered is only balanced against its end tag, which compares
-  // written names; its attributes were not kept.
-  if (deliver) {
-    // Declarations apply to the element's own name and attributes, so they come first.
-    for (const XmlAttribute& attribute : attrs) {
-      if (attribute.space == "xmlns") {
-        prefix_to_space.Push(attribute.local, attribute.value);
-      } else if (attribute.space.empty() && attribute.local == "xmlns") {
-        prefix_to_space.Push("", attribute.value);
-      }
-    }
-    ResolveNames();
-    for (const XmlAttribute& attribute : attrs) {
-      if (attribute.space == "xmlns") {
-        space_to_prefix.Push(TrimUnicodeSpace(attribute.value),
-                             LowerAscii(TrimUnicodeSpace(attribute.local)));
-      } else if (attribute.local == "xmlns") {
-        space_to_prefix.Push(TrimUnicodeSpace(attribute.value), "");
-      }
-    }
-    pushed_base = PushBase();
-  }
-  if (open == elements.size()) elements.emplace_back();
-  Open& element = elements[open++];
-  element.prefix.assign(prefix);
-  element.local.assign(local);
-  element.names_mark = names_mark;
-  element.scope_mark = scope_mark;
-  element.pushed_base = pushed_base;
   if (self_closing) {
     end_pending = true;
     end_prefix.assign(prefix);
@@ -130,45 +59,74 @@ void XmlPullReader::State::OpenElement(bool deliver) {
   }
   event = XmlEvent::kStartTag;
   text.clear();
+  return {};
 }
 
 Result<void> XmlPullReader::State::CloseByEndTag() {
-  if (open == 0) {
+  if (elements.depth() == 0) {
     end_pending = false;
     return std::unexpected(Syntax(pos, "unexpected end element </" + end_local + ">"));
   }
-  Open& element = elements[open - 1];
-  if (element.local != end_local) {
+  if (elements.local() != end_local) {
     // Closes the innermost element; the same end tag is then tried on the next one out.
-  } else if (element.prefix != end_prefix) {
-    return std::unexpected(Syntax(pos, "element <" + element.local + "> in space " +
-                                           element.prefix + " closed by </" + end_local +
-                                           "> in space " + end_prefix));
+  } else if (elements.prefix() != end_prefix) {
+    return std::unexpected(Syntax(pos, "element <" + std::string(elements.local()) +
+                                           "> in space " + std::string(elements.prefix()) +
+                                           " closed by </" + end_local + "> in space " +
+                                           end_prefix));
   } else {
     end_pending = false;
   }
   closing_tag_pos = end_tag_pos;
   event = XmlEvent::kEndTag;
-  local.assign(element.local);
-  prefix.assign(element.prefix);
+  if (!end_pending) {
+    // The end tag is spent and names this very element.
+    local.assign(end_local);
+    prefix.assign(end_prefix);
+  } else {
+    local.assign(elements.local());
+    prefix.assign(elements.prefix());
+  }
   space.clear();
   text.clear();
   KeepAttributes(0);
-  prefix_to_space.PopTo(element.names_mark);
-  space_to_prefix.PopTo(element.scope_mark);
-  if (element.pushed_base) bases.pop_back();
-  --open;
+  scopes.Close(elements.marks());
+  elements.Pop();
   return {};
 }
 
+void XmlPullReader::State::CheckInvariants() const {
+  XML_CHECK(data.data() == input.data().data() && data.size() == input.data().size());
+  XML_CHECK(pos <= data.size());
+  XML_CHECK(!need_more && resume == kNoResume);
+  XML_CHECK(!passed_run.active || pos < data.size());
+  XML_CHECK(passed_run.active || passed_run.invalid.empty());
+  XML_CHECK(encoding_switches <= kMaxEncodingSwitches);
+  XML_CHECK(line_scan_pos <= data.size());
+  XML_CHECK(attrs.size() <= kMaxAttributes);
+  XML_CHECK(!capturing || capture_start <= pos);
+  XML_CHECK(!end_pending || elements.depth() > 0 || event == XmlEvent::kEndTag);
+  XML_CHECK(event != XmlEvent::kStartTag || end_tag_pos <= pos || !end_pending);
+}
+
 Result<void> XmlPullReader::State::Step(bool deliver) {
+  CheckInvariants();
   if (end_pending) return CloseByEndTag();
-  auto raw = ReadRaw(deliver);
+  Result<Raw> raw = Raw::kEnd;
+  for (;;) {
+    const size_t token_start = pos;
+    raw = ReadRaw(deliver);
+    if (raw || !need_more) break;
+    // The token ran into the end of what is held: read it again with more input, or go on
+    // with the rest of a run that is passed over in pieces.
+    need_more = false;
+    Refill(resume != kNoResume ? resume : token_start);
+    resume = kNoResume;
+  }
   if (!raw) return std::unexpected(raw.error());
   switch (*raw) {
     case Raw::kStartTag:
-      OpenElement(deliver);
-      return {};
+      return OpenElement(deliver);
     case Raw::kEndTag:
       end_pending = true;
       return CloseByEndTag();
@@ -185,8 +143,8 @@ Result<void> XmlPullReader::State::Step(bool deliver) {
       event = XmlEvent::kDirective;
       break;
     case Raw::kEnd:
-      if (stream_error) return Fail(*stream_error);
-      if (open > 0) return std::unexpected(Syntax(pos, "unexpected EOF"));
+      if (stream_error()) return Fail(*stream_error());
+      if (elements.depth() > 0) return std::unexpected(Syntax(pos, "unexpected EOF"));
       event = XmlEvent::kEndDocument;
       text.clear();
       break;
@@ -201,26 +159,11 @@ Result<void> XmlPullReader::State::Step(bool deliver) {
 // ---- Public operations ----
 
 XmlPullReader::XmlPullReader(std::string_view document, std::optional<std::string> stream_error)
-    : state_(std::make_unique<State>(document, std::move(stream_error))) {}
+    : owned_stream_(std::make_unique<MemoryDocumentStream>(document, std::move(stream_error))),
+      state_(std::make_unique<State>(owned_stream_.get())) {}
 
-namespace {
-
-// Reads `stream` to its end into `*bytes`; returns the text of the failure it ended with.
-std::optional<std::string> Drain(DocumentStream& stream, std::string* bytes) {
-  for (;;) {
-    Result<std::string_view> chunk = stream.Next();
-    if (!chunk) return std::move(chunk.error().message);
-    if (chunk->empty()) return std::nullopt;
-    bytes->append(*chunk);
-  }
-}
-
-}  // namespace
-
-XmlPullReader::XmlPullReader(DocumentStream& stream) {
-  std::optional<std::string> stream_error = Drain(stream, &drained_);
-  state_ = std::make_unique<State>(drained_, std::move(stream_error));
-}
+XmlPullReader::XmlPullReader(DocumentStream& stream)
+    : state_(std::make_unique<State>(&stream)) {}
 
 XmlPullReader::~XmlPullReader() = default;
 
@@ -268,11 +211,11 @@ Result<void> XmlPullReader::FindRoot() {
 }
 
 Result<void> XmlPullReader::State::PassOverElement() {
-  const size_t depth_inside = open;
+  const size_t depth_inside = elements.depth();
   for (;;) {
     auto stepped = Step(false);
     if (!stepped) return stepped;
-    if (event == XmlEvent::kEndTag && open < depth_inside) return {};
+    if (event == XmlEvent::kEndTag && elements.depth() < depth_inside) return {};
   }
 }
 
@@ -321,39 +264,60 @@ Result<void> XmlPullReader::Expect(XmlEvent expected, std::string_view expected_
               " at offset: " + std::to_string(offset()));
 }
 
-Result<std::string> XmlPullReader::ReadElementWhole() {
+Result<std::string_view> XmlPullReader::ReadElementWholeView() {
   State& s = *state_;
   if (s.failure) return std::unexpected(*s.failure);
   if (s.event != XmlEvent::kStartTag) {
     return Fail("xml: an element can only be read whole from its start tag");
   }
   try {
+    s.captured.clear();
     if (s.end_pending) {  // "<name/>": nothing inside
       auto closed = s.CloseByEndTag();
       if (!closed) {
         s.failure = closed.error();
         return std::unexpected(closed.error());
       }
-      return std::string();
+      return std::string_view();
     }
     s.capturing = true;
     s.capture_start = s.pos;
-    s.captured.clear();
     auto passed = s.PassOverElement();
     s.capturing = false;
     if (!passed) {
       s.failure = passed.error();
       return std::unexpected(passed.error());
     }
-    std::string inner = std::move(s.captured);
-    s.captured.clear();
-    inner.append(s.data.substr(s.capture_start, s.closing_tag_pos - s.capture_start));
-    return inner;
+    // The inner markup is held from its start on (see Refill), unless an encoding switch
+    // inside it moved what came before into `captured`.
+    const std::string_view rest = s.data.substr(s.capture_start, s.closing_tag_pos - s.capture_start);
+    if (s.captured.empty()) return rest;
+    s.captured.append(rest);
+    return std::string_view(s.captured);
   } catch (const std::exception& e) {
     s.capturing = false;
     s.failure = Error{std::string("xml: ") + e.what()};
     return std::unexpected(*s.failure);
   }
+}
+
+Result<std::string> XmlPullReader::ReadElementWhole() {
+  auto inner = ReadElementWholeView();
+  if (!inner) return std::unexpected(inner.error());
+  return std::string(*inner);
+}
+
+bool XmlPullReader::IsExtension() const {
+  State& s = *state_;
+  State::ExtensionAnswer& answer = s.extension_answer;
+  const uint64_t generation = s.scopes.scope_generation();
+  if (!answer.known || answer.generation != generation || answer.space != s.space) {
+    answer.extension = IsExtensionNamespace(*this, s.space);
+    answer.space.assign(s.space);
+    answer.generation = generation;
+    answer.known = true;
+  }
+  return answer.extension;
 }
 
 XmlEvent XmlPullReader::event() const { return state_->event; }
@@ -365,12 +329,12 @@ std::vector<XmlAttribute>& XmlPullReader::mutable_attributes() { return state_->
 const std::string& XmlPullReader::text() const { return state_->text; }
 
 std::optional<std::string_view> XmlPullReader::ScopePrefixFor(std::string_view space) const {
-  return state_->space_to_prefix.Find(space);
+  return state_->scopes.ScopePrefixFor(space);
 }
 
-const Url* XmlPullReader::base() const { return state_->ResolvedBase(); }
+const Url* XmlPullReader::base() const { return state_->scopes.ResolvedBase(); }
 
-int XmlPullReader::depth() const { return static_cast<int>(state_->open); }
+int XmlPullReader::depth() const { return static_cast<int>(state_->elements.depth()); }
 int64_t XmlPullReader::line() const { return state_->LineAt(state_->pos); }
 int64_t XmlPullReader::offset() const {
   return state_->offset_before + static_cast<int64_t>(state_->pos);

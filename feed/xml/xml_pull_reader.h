@@ -1,5 +1,9 @@
 // A lenient XML 1.0 pull reader with namespaces, declared encodings and xml:base scopes.
-// It reads a document event by event in one pass over its bytes.
+// It reads a document event by event in one pass over its bytes, pulling them from a stream
+// a chunk at a time and letting go of what it has passed: it holds the token being read (a
+// long text, character data section or comment only piece by piece), the event delivered,
+// the open elements and their scopes, each bounded (see the limits in xml_reader_state.h,
+// element_stack.h and event_scopes.h).
 #ifndef REPOWATCH_FEED_XML_XML_PULL_READER_H_
 #define REPOWATCH_FEED_XML_XML_PULL_READER_H_
 
@@ -42,8 +46,10 @@ class XmlPullReader {
   // and `stream_error` is set, the read fails with that text instead of meeting end of input.
   explicit XmlPullReader(std::string_view document,
                          std::optional<std::string> stream_error = std::nullopt);
-  // Reads the document that `stream` hands out; the stream must outlive the reader. A body
-  // that broke off fails a read that needs bytes past its end with the stream's text.
+  // Reads the document that `stream` hands out, chunk by chunk as it needs them; the stream
+  // must outlive the reader. A body that broke off fails a read that needs bytes past its
+  // end with the stream's text. Events, texts, positions and errors do not depend on where
+  // the chunks are cut.
   explicit XmlPullReader(DocumentStream& stream);
   ~XmlPullReader();
   XmlPullReader(const XmlPullReader&) = delete;
@@ -67,6 +73,8 @@ class XmlPullReader {
   // reader stands on an end-tag event with the element's name, and the element's scopes have
   // ended.
   Result<std::string> ReadElementWhole();
+  // ReadElementWhole without a copy: the view lasts until the next call on the reader.
+  Result<std::string_view> ReadElementWholeView();
 
   XmlEvent event() const;
   // Start tag: local name, namespace name and attributes; end tag: local name (namespace "").
@@ -83,6 +91,9 @@ class XmlPullReader {
   // The prefix (lower-cased, trimmed) that the namespace scope table in force maps `space`
   // to, the latest declaration winning; nullopt when the table does not hold `space`.
   std::optional<std::string_view> ScopePrefixFor(std::string_view space) const;
+  // IsExtensionElement (feed/xml/extension.h) for the current event, answered once per
+  // namespace name and scope table.
+  bool IsExtension() const;
   // The xml:base in force (top of the base stack), or nullptr.
   const Url* base() const;
   // Number of open elements.
@@ -93,8 +104,8 @@ class XmlPullReader {
 
  private:
   struct State;
-  // The document drained from a stream, for the stream constructor.
-  std::string drained_;
+  // The stream over a document handed over whole.
+  std::unique_ptr<DocumentStream> owned_stream_;
   std::unique_ptr<State> state_;
 };
 

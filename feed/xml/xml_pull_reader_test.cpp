@@ -58,18 +58,25 @@ std::string TraceReader(XmlPullReader& reader) {
   }
 }
 
-std::string Trace(std::string_view document,
-                  std::optional<std::string> stream_error = std::nullopt) {
-  XmlPullReader reader(document, std::move(stream_error));
-  return TraceReader(reader);
-}
-
 // Reads the document through a stream handing it out `chunk_size` bytes at a time.
 std::string TraceStream(std::string_view document, std::optional<std::string> stream_error,
                         size_t chunk_size) {
   MemoryDocumentStream stream(document, std::move(stream_error), chunk_size);
   XmlPullReader reader(stream);
   return TraceReader(reader);
+}
+
+// The trace of the document handed over whole; handed out in small pieces, the document
+// must give the same trace.
+std::string Trace(std::string_view document,
+                  std::optional<std::string> stream_error = std::nullopt) {
+  XmlPullReader reader(document, stream_error);
+  std::string trace = TraceReader(reader);
+  for (size_t chunk_size : {1, 2, 3, 7}) {
+    EXPECT_EQ(TraceStream(document, stream_error, chunk_size), trace)
+        << "in pieces of " << chunk_size;
+  }
+  return trace;
 }
 
 struct TraceCase {

@@ -1,12 +1,13 @@
-// The inside of XmlPullReader, shared by its tokenizer (xml_tokenizer.cpp) and its
-// element and event handling (xml_pull_reader.cpp). Not for use outside feed/xml.
+// The inside of XmlPullReader. Not for use outside feed/xml.
 //
-// Three layers work on one state:
-// - the tokenizer reads one raw token from the input buffer (names as written);
-// - the element layer resolves namespaces, keeps the stack of open elements and balances
-//   end tags against it;
-// - the event layer delivers events, keeping the namespace scope table and the base stack
-//   for the elements it delivers (not for those inside an element read whole).
+// Three parts, each with its own state:
+// - the tokenizer (the fields below, xml_tokenizer.cpp) reads one raw token at a time from
+//   the input it holds (XmlInput), names as written;
+// - the element stack (ElementStack, element_stack.h) keeps the open elements and the end
+//   tags are balanced against it (xml_pull_reader.cpp);
+// - the event scopes (EventScopes, event_scopes.h) resolve namespaces and keep the scope
+//   table and the base stack for the elements that are delivered (not for those inside an
+//   element read whole or skipped).
 #ifndef REPOWATCH_FEED_XML_XML_READER_STATE_H_
 #define REPOWATCH_FEED_XML_XML_READER_STATE_H_
 
@@ -17,24 +18,30 @@
 #include <vector>
 
 #include "feed/url/url.h"
+#include "feed/xml/element_stack.h"
+#include "feed/xml/event_scopes.h"
 #include "feed/xml/scoped_names.h"
+#include "feed/xml/xml_input.h"
 #include "feed/xml/xml_pull_reader.h"
 #include "util/error.h"
 
 namespace repowatch {
 
-inline constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
-
 // The most declarations in one document that may switch the decoder; each one decodes the
 // rest of the document again, so more would make reading quadratic.
 inline constexpr int kMaxEncodingSwitches = 8;
+
+// Bounds that keep the memory of a hostile document small; real feeds stay far below them.
+// The most attributes on one start tag (a real element has a handful).
+inline constexpr size_t kMaxAttributes = 10000;
+// The longest name of an element, attribute or instruction target, in bytes.
+inline constexpr size_t kMaxNameLength = 65536;
 
 // The raw tokens of the tokenizer; kEnd: no byte left.
 enum class Raw { kStartTag, kEndTag, kText, kComment, kProcessingInstruction, kDirective, kEnd };
 
 struct XmlPullReader::State {
-  State(std::string_view document, std::optional<std::string> error)
-      : data(document), stream_error(std::move(error)) {}
+  explicit State(DocumentStream* stream) : input(stream) {}
 
   // ---- Tokenizer (xml_tokenizer.cpp) ----
   // Reads one raw token at `pos`. Start tag: prefix, local, attrs (attribute `space` holding
@@ -51,6 +58,8 @@ struct XmlPullReader::State {
   Result<Raw> ReadBang(bool keep);
   Result<Raw> ReadCdata(bool keep);
   Result<Raw> ReadDirective(char first);
+  // The rest of a comment from its content at `pos`; a long one is taken piece by piece.
+  Result<Raw> ReadComment(bool keep);
   // Reads a quoted value up to `quote` into *out, or only checks it when `out` is null.
   Result<void> ReadQuotedValue(char quote, std::string* out);
   // Reads a name at `pos`: true with *name set, false when no name starts there.
@@ -86,8 +95,21 @@ struct XmlPullReader::State {
   // with). Returns the bytes written and sets *next to where the text continues, or returns
   // -1 when the input ends inside the reference.
   int DecodeReference(size_t amp, char* out, size_t* next) const;
+  // Taking a text or character data section that runs past what is held piece by piece:
+  // the part from `begin` up to a place where the run may be cut is checked and let go (its
+  // "]]>" errors given at once, its first character error kept for the end of the run);
+  // when `keep`, its decoded text is added to `text` first. Returns false when no such
+  // place lies past `begin`.
+  Result<bool> PassPiece(size_t begin, bool cdata, bool keep);
+  // The place where a run from `begin` held up to the end of the buffer may be cut: not
+  // inside a reference or a UTF-8 sequence, not after "]" and, when `keep`, not after CR;
+  // 0 for none.
+  size_t PieceEnd(size_t begin, bool cdata, bool keep) const;
+  // The last part of a run taken in pieces, data[begin, end), checked as TakeRun checks a
+  // whole run (`after` as there), its text added to `text` when `keep`.
+  Result<void> EndPassedRun(size_t begin, size_t end, Run kind, size_t after, bool keep);
   Result<void> ExamineDeclaration(std::string_view content);
-  void SwitchInput(std::string decoded_rest);
+  void SwitchInput(const Encoding* encoding);
   void SkipSpace();
   XmlAttribute& AttributeAt(size_t index);
   void KeepAttributes(size_t count);
@@ -95,7 +117,16 @@ struct XmlPullReader::State {
   // "XML syntax error on line N: message", N the line at byte `at` of the buffer.
   Error Syntax(size_t at, std::string_view message);
   // The failure for needing a byte past the end: the stream's error, else "unexpected EOF".
+  // While more input may come, the token is cut off instead: `need_more` is set and the
+  // returned error is only a marker; Step then reads more and reads the token again.
   Error PastEnd();
+  // Whether the input may grow past its current end; if so, marks the token cut off.
+  bool CutOff();
+  // Reads more input for the token that starts at `token_start`, dropping what lies before
+  // it (and before an element being read whole). Positions are moved along.
+  void Refill(size_t token_start);
+  // Drops the first `dropped` bytes of the buffer from the positions that count in it.
+  void Dropped(size_t dropped);
   int64_t LineAt(size_t at);
   size_t size() const { return data.size(); }
   unsigned char byte(size_t at) const { return static_cast<unsigned char>(data[at]); }
@@ -107,63 +138,71 @@ struct XmlPullReader::State {
   Result<void> Step(bool deliver);
   // From a start tag: steps without delivering until the end tag that closes it.
   Result<void> PassOverElement();
-  void OpenElement(bool deliver);
+  Result<void> OpenElement(bool deliver);
   Result<void> CloseByEndTag();
-  void ResolveNames();
-  bool PushBase();
 
-  // Input: the document, or the decoded rest after an encoding switch.
+  // Checks the invariants written beside the fields; between events (debug and sanitizer
+  // builds only).
+  void CheckInvariants() const;
+
+  // ---- The tokenizer ----
+  // Input: the decoded document from the token being read on; `data` views input.data().
+  XmlInput input;
   std::string_view data;
-  size_t pos = 0;
-  std::string decoded_input;
+  size_t pos = 0;             // <= data.size()
+  bool need_more = false;     // the token being read ran into the end of what is held
+  size_t resume = kNoResume;  // with need_more: where to go on reading instead of the token
+  static constexpr size_t kNoResume = static_cast<size_t>(-1);
+  // A run of text, character data or a comment being taken in pieces (see PassPiece).
+  struct PassedRun {
+    enum Kind { kText, kCdata, kComment };
+    bool active = false;   // data[pos] continues the run; data[pos] exists
+    Kind kind = kText;     // what the run is: text, a character data section, a comment
+    std::string invalid;   // the first character error met in it, "" for none (no comment)
+  };
+  PassedRun passed_run;
   int64_t offset_before = 0;  // bytes counted before the current buffer
   int64_t lines_before = 0;   // LFs counted before the current buffer
-  int encoding_switches = 0;  // declarations so far that switched the decoder
+  int encoding_switches = 0;  // declarations so far that switched the decoder, <= 8
   size_t line_scan_pos = 0;   // LFs in data[0, line_scan_pos) are line_scan_count
   int64_t line_scan_count = 0;
-  std::optional<std::string> stream_error;
+  const std::optional<std::string>& stream_error() const { return input.stream_error(); }
 
-  // The current event.
+  // The current event, and the raw token it was made of: for a start tag, prefix and local
+  // as written and attrs (at most kMaxAttributes, their `space` the written prefix until
+  // the element is opened); for an end tag, end_prefix and end_local.
   XmlEvent event = XmlEvent::kStartDocument;
   std::string local, space, prefix, text;
   std::vector<XmlAttribute> attrs;
   std::vector<XmlAttribute> spare_attrs;  // storage of attributes no longer in use
   bool self_closing = false;
 
-  struct Open {
-    std::string prefix, local;
-    uint32_t names_mark = 0;  // prefix_to_space before this element
-    uint32_t scope_mark = 0;  // space_to_prefix before this element
-    bool pushed_base = false;
-  };
-  std::vector<Open> elements;  // entries past `open` are kept for their storage
-  size_t open = 0;
-  ScopedNames prefix_to_space;  // written prefix -> namespace name, for resolving names
-  ScopedNames space_to_prefix;  // the namespace scope table of delivered elements
-  // The base stack: each entry holds the xml:base reference as written and, once base() has
-  // asked for it, the base it resolves to against the entry below. Resolving only on demand
-  // keeps a deep chain of relative bases inside elements nobody asks about as cheap as its
-  // text; resolving every entry as it is pushed would store bases that grow with the depth.
-  struct Base {
-    Url reference;
-    std::optional<Url> resolved;
-  };
-  std::vector<Base> bases;
-  // The resolved top of the base stack, resolving the entries that are not yet.
-  const Url* ResolvedBase();
-
-  // An end tag still to be applied: a written one that closed an element of another name
-  // and is tried again outward, or the end of a start tag closed by "/>".
-  bool end_pending = false;
-  std::string end_prefix, end_local;
-  size_t end_tag_pos = 0;      // its "<"
-  size_t closing_tag_pos = 0;  // the "<" of the end tag behind the last end-tag event
-
-  // Reading an element whole: its inner markup starts at capture_start; text from before
-  // an encoding switch is kept in `captured`.
+  // Reading an element whole: its inner markup starts at capture_start (<= pos) and stays
+  // held while capturing; text from before an encoding switch is kept in `captured`.
   bool capturing = false;
   size_t capture_start = 0;
   std::string captured;
+
+  // ---- Elements and scopes ----
+  ElementStack elements;
+  EventScopes scopes;
+
+  // An end tag still to be applied: a written one that closed an element of another name
+  // and is tried again outward, or the end of a start tag closed by "/>".
+  bool end_pending = false;    // only while an element is open to close
+  std::string end_prefix, end_local;
+  size_t end_tag_pos = 0;      // its "<", <= pos
+  size_t closing_tag_pos = 0;  // the "<" of the end tag behind the last end-tag event
+
+  // The last answer of the extension test: for namespace `space` with the scope table at
+  // `generation`.
+  struct ExtensionAnswer {
+    bool known = false;
+    std::string space;
+    uint64_t generation = 0;
+    bool extension = false;
+  };
+  ExtensionAnswer extension_answer;
 
   std::optional<Error> failure;
 };

@@ -1,5 +1,7 @@
 // The tokenizer of XmlPullReader: one raw token at a time from the input buffer.
+#include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 
@@ -17,6 +19,8 @@ enum : unsigned char {
   kNameByte = 1,      // continues a name
   kUnquotedByte = 2,  // may stand in an unquoted attribute value
   kSpaceByte = 4,     // white space between the parts of a tag
+  kPlainByte = 8,     // stands for itself in any run and breaks no rule: printable ASCII
+                      // other than "&" and "]", tab and LF
 };
 
 struct ByteTable {
@@ -29,29 +33,44 @@ struct ByteTable {
       if (IsXmlNameByte(static_cast<unsigned char>(c))) f |= kNameByte;
       if (letter || digit || c == '_' || c == ':' || c == '-') f |= kUnquotedByte;
       if (c == ' ' || c == '\t' || c == '\n' || c == '\r') f |= kSpaceByte;
+      if ((c >= 0x20 && c < 0x7F && c != '&' && c != ']') || c == '\t' || c == '\n') {
+        f |= kPlainByte;
+      }
       flags[c] = f;
     }
   }
 };
 constexpr ByteTable kBytes;
 
+// The texts are scanned a machine word at a time: eight bytes on a 64-bit target, four on
+// the 32-bit ones, where 64-bit arithmetic would take two registers and twice the work.
+using Word = uintptr_t;
+constexpr size_t kWordBytes = sizeof(Word);
+constexpr Word kOnes = ~Word{0} / 0xFF;  // 0x01 in every byte
+constexpr Word kHighBits = kOnes * 0x80;
+
+Word LoadWord(const char* bytes) {
+  Word word;
+  std::memcpy(&word, bytes, kWordBytes);
+  return word;
+}
+
 // The high bit of each byte of `word` (in memory order) that equals `value` is set, and
 // possibly of bytes after it; the lowest marked byte is always a true match.
-uint64_t ByteMask(uint64_t word, unsigned char value) {
-  const uint64_t x = word ^ (0x0101010101010101ULL * value);
-  return (x - 0x0101010101010101ULL) & ~x & 0x8080808080808080ULL;
+Word ByteMask(Word word, unsigned char value) {
+  const Word x = word ^ (kOnes * value);
+  return (x - kOnes) & ~x & kHighBits;
 }
 
 // The high bit of each byte of `word` below 0x20 or at 0x80 and above is set, and possibly
 // of bytes after the first such byte; the lowest marked byte is always a true one.
-uint64_t ControlOrHighMask(uint64_t word) {
-  const uint64_t high = 0x8080808080808080ULL;
-  return (word & high) | ((word - 0x2020202020202020ULL) & ~word & high);
+Word ControlOrHighMask(Word word) {
+  return (word & kHighBits) | ((word - kOnes * 0x20) & ~word & kHighBits);
 }
 
-// The index of the first byte of the eight at `bytes` that `mask` marks: "&" (when
+// The index of the first byte of the word at `bytes` that `mask` marks: "&" (when
 // `references`) or CR.
-size_t FirstMarkedByte(uint64_t mask, const char* bytes, bool references) {
+size_t FirstMarkedByte(Word mask, const char* bytes, bool references) {
   if constexpr (std::endian::native == std::endian::little) {
     return static_cast<size_t>(std::countr_zero(mask)) / 8;
   } else {
@@ -155,10 +174,42 @@ Error XmlPullReader::State::Syntax(size_t at, std::string_view message) {
   return Error{std::move(text_of_error)};
 }
 
+bool XmlPullReader::State::CutOff() {
+  if (input.ended()) return false;
+  need_more = true;
+  return true;
+}
+
 Error XmlPullReader::State::PastEnd() {
+  if (CutOff()) return Error{};
   pos = size();
-  if (stream_error) return Error{*stream_error};
+  if (stream_error()) return Error{*stream_error()};
   return Syntax(pos, "unexpected EOF");
+}
+
+void XmlPullReader::State::Dropped(size_t dropped) {
+  if (dropped == 0) return;
+  lines_before = LineAt(dropped) - 1;
+  offset_before += static_cast<int64_t>(dropped);
+  line_scan_pos = 0;
+  line_scan_count = 0;
+  pos -= dropped;
+  if (end_tag_pos >= dropped) end_tag_pos -= dropped;
+  if (closing_tag_pos >= dropped) closing_tag_pos -= dropped;
+  if (capturing) capture_start -= dropped;
+}
+
+void XmlPullReader::State::Refill(size_t token_start) {
+  // Each read for one token asks for at least half again what it holds, so a token that
+  // spans many pieces of input is read again only a few times; a short one is put together
+  // from the front of the next piece, which is then read where it stands.
+  constexpr size_t kLeastRead = size_t{4} << 10;
+  const size_t keep_from = capturing ? std::min(token_start, capture_start) : token_start;
+  const size_t held = size() - keep_from;
+  pos = token_start;
+  Dropped(keep_from);
+  input.Refill(keep_from, std::max(kLeastRead, held / 2));
+  data = input.data();
 }
 
 void XmlPullReader::State::SkipSpace() {
@@ -185,7 +236,17 @@ void XmlPullReader::State::KeepAttributes(size_t count) {
 }
 
 Result<Raw> XmlPullReader::State::ReadRaw(bool keep) {
-  if (pos >= size()) return Raw::kEnd;
+  if (passed_run.active) {
+    switch (passed_run.kind) {
+      case PassedRun::kText: return ReadText(keep);
+      case PassedRun::kCdata: return ReadCdata(keep);
+      case PassedRun::kComment: return ReadComment(keep);
+    }
+  }
+  if (pos >= size()) {
+    if (CutOff()) return std::unexpected(Error{});
+    return Raw::kEnd;
+  }
   if (data[pos] != '<') return ReadText(keep);
   const size_t tag_pos = pos++;
   if (pos >= size()) return std::unexpected(PastEnd());
@@ -210,6 +271,10 @@ Result<bool> XmlPullReader::State::ReadName(std::string_view* name) {
   const size_t start = pos;
   unsigned char seen = 0;
   while (pos < size() && Has(byte(pos), kNameByte)) seen |= byte(pos++);
+  // Checked before more input is asked for, so an endless name is never held.
+  if (pos - start > kMaxNameLength) {
+    return Fail("xml: a name longer than " + std::to_string(kMaxNameLength) + " bytes");
+  }
   if (pos >= size()) return std::unexpected(PastEnd());
   *name = data.substr(start, pos - start);
   // An ASCII run of name bytes is a valid name unless it starts with a digit, "." or "-".
@@ -311,22 +376,21 @@ Result<void> XmlPullReader::State::DecodeRun(size_t begin, size_t end, bool refe
   const bool has_cr = std::memchr(s + begin, '\r', end - begin) != nullptr;
   bool ended_inside_reference = false;
   // Decoding never makes the text longer, so the run's length is room enough, also for the
-  // eight-byte stores below: `written` never passes `i - begin`.
+  // word stores below: `written` never passes `i - begin`.
   out->resize_and_overwrite(end - begin, [&](char* buffer, size_t) noexcept {
     size_t written = 0;
     size_t i = begin;
     while (i < end) {
       // Eight bytes at a time: stored whole, counted up to the first byte that needs work.
       bool special_found = false;
-      while (i + 8 <= end) {
-        uint64_t word;
-        std::memcpy(&word, s + i, 8);
-        std::memcpy(buffer + written, &word, 8);
-        const uint64_t mask =
+      while (i + kWordBytes <= end) {
+        const Word word = LoadWord(s + i);
+        std::memcpy(buffer + written, &word, kWordBytes);
+        const Word mask =
             (references ? ByteMask(word, '&') : 0) | (has_cr ? ByteMask(word, '\r') : 0);
         if (mask == 0) {
-          i += 8;
-          written += 8;
+          i += kWordBytes;
+          written += kWordBytes;
           continue;
         }
         const size_t k = FirstMarkedByte(mask, s + i, references);
@@ -362,24 +426,42 @@ bool XmlPullReader::State::CheckRun(size_t begin, size_t end, bool references) c
   const char* s = data.data();
   size_t i = begin;
   while (i < end) {
-    // Eight bytes at a time, up to the first that needs a look: a control character (tab,
-    // LF and CR among them), a non-ASCII byte, or a "#" that may follow the "&" of a
+    // Two words at a time, up to the first byte that needs a look: a control character
+    // (tab, LF and CR among them), a non-ASCII byte, or a "#" that may follow the "&" of a
     // character reference. Other references decode to allowed characters or stay as
     // written, so their bytes are checked as they stand.
-    if (i + 16 <= end) {
-      uint64_t word[2];
-      std::memcpy(word, s + i, 16);
-      const uint64_t mask0 =
-          ControlOrHighMask(word[0]) | (references ? ByteMask(word[0], '#') : 0);
-      const uint64_t mask1 =
-          ControlOrHighMask(word[1]) | (references ? ByteMask(word[1], '#') : 0);
+    if (i + 2 * kWordBytes <= end) {
+      const Word word0 = LoadWord(s + i);
+      const Word word1 = LoadWord(s + i + kWordBytes);
+      const Word mask0 = ControlOrHighMask(word0) | (references ? ByteMask(word0, '#') : 0);
+      const Word mask1 = ControlOrHighMask(word1) | (references ? ByteMask(word1, '#') : 0);
       if ((mask0 | mask1) == 0) {
-        i += 16;
+        i += 2 * kWordBytes;
         continue;
       }
       if constexpr (std::endian::native == std::endian::little) {
-        i += mask0 != 0 ? static_cast<size_t>(std::countr_zero(mask0)) / 8
-                        : 8 + static_cast<size_t>(std::countr_zero(mask1)) / 8;
+        // Marked bytes that are fine as they stand (line ends and tabs, and bytes marked
+        // only by the masks' carries) are passed here; the first other one is looked at
+        // below.
+        size_t stop = end;
+        for (size_t half = 0; half < 2 && stop == end; ++half) {
+          Word mask = half == 0 ? mask0 : mask1;
+          while (mask != 0) {
+            const size_t at = i + half * kWordBytes + static_cast<size_t>(std::countr_zero(mask)) / 8;
+            const unsigned char c = byte(at);
+            if (c == '\n' || c == '\t' || c == '\r' || (c >= 0x20 && c < 0x80 && c != '#')) {
+              mask &= mask - 1;
+              continue;
+            }
+            stop = at;
+            break;
+          }
+        }
+        if (stop == end) {
+          i += 2 * kWordBytes;
+          continue;
+        }
+        i = stop;
       }
     }
     const unsigned char c = byte(i);
@@ -407,6 +489,17 @@ bool XmlPullReader::State::CheckRun(size_t begin, size_t end, bool references) c
 
 Result<void> XmlPullReader::State::TakeRun(size_t begin, size_t end, Run kind, size_t after,
                                            std::string* out) {
+  // A short run of plain bytes (the white space between tags, mostly) is its own text.
+  constexpr size_t kShortRun = 32;
+  if (end - begin <= kShortRun) {
+    size_t i = begin;
+    while (i < end && Has(byte(i), kPlainByte)) ++i;
+    if (i == end) {
+      if (out != nullptr) out->assign(data.substr(begin, end - begin));
+      pos = after;
+      return {};
+    }
+  }
   if (kind == Run::kText) {
     for (size_t p = begin; p < end; ++p) {
       const void* bracket = std::memchr(data.data() + p, ']', end - p);
@@ -438,12 +531,112 @@ Result<void> XmlPullReader::State::TakeRun(size_t begin, size_t end, Run kind, s
   return {};
 }
 
+size_t XmlPullReader::State::PieceEnd(size_t begin, bool cdata, bool keep) const {
+  // The last byte stays held: a continuation of the run is never empty.
+  size_t end = size() - 1;
+  for (int tries = 0; tries < 64; ++tries) {
+    // Neither inside a UTF-8 sequence nor after a "]" that may start "]]>"; for a text that
+    // is kept, not between the CR and LF of a line end either.
+    while (end > begin && ((byte(end) & 0xC0) == 0x80 || data[end - 1] == ']' ||
+                           (keep && data[end - 1] == '\r'))) {
+      --end;
+    }
+    if (end <= begin) return 0;
+    if (cdata) return end;
+    // Nor inside a reference: the last "&" before the cut must end before it.
+    size_t amp = end;
+    while (amp > begin && data[amp - 1] != '&') --amp;
+    if (amp == begin) return end;
+    size_t next = 0;
+    const int32_t reference = ParseReference(amp - 1, &next);
+    if (reference != kReferenceAtEnd && next <= end) return end;
+    end = amp - 1;
+  }
+  return 0;
+}
+
+Result<bool> XmlPullReader::State::PassPiece(size_t begin, bool cdata, bool keep) {
+  const size_t end = PieceEnd(begin, cdata, keep);
+  if (end == 0) return false;
+  if (!cdata) {
+    for (size_t p = begin; p < end; ++p) {
+      const void* bracket = std::memchr(data.data() + p, ']', end - p);
+      if (bracket == nullptr) break;
+      p = static_cast<size_t>(static_cast<const char*>(bracket) - data.data());
+      if (data[p + 1] == ']' && data[p + 2] == '>') {
+        pos = p + 3;
+        return std::unexpected(Syntax(pos, "unescaped ]]> not in CDATA section"));
+      }
+    }
+  }
+  if (keep) {
+    // The piece is decoded onto the text; only the piece itself stays in the buffer.
+    std::string decoded;
+    auto decoded_run = DecodeRun(begin, end, !cdata, &decoded);
+    if (!decoded_run) return std::unexpected(decoded_run.error());
+    if (passed_run.invalid.empty()) ValidateXmlText(decoded, &passed_run.invalid);
+    if (!passed_run.active) text.clear();
+    text.append(decoded);
+  } else if (passed_run.invalid.empty() && !CheckRun(begin, end, !cdata)) {
+    std::string decoded;
+    auto decoded_run = DecodeRun(begin, end, !cdata, &decoded);
+    if (!decoded_run) return std::unexpected(decoded_run.error());
+    ValidateXmlText(decoded, &passed_run.invalid);
+  }
+  passed_run.active = true;
+  passed_run.kind = cdata ? PassedRun::kCdata : PassedRun::kText;
+  pos = end;
+  return true;
+}
+
+Result<void> XmlPullReader::State::EndPassedRun(size_t begin, size_t end, Run kind,
+                                                size_t after, bool keep) {
+  passed_run.active = false;
+  if (passed_run.invalid.empty()) {
+    if (!keep) return TakeRun(begin, end, kind, after, nullptr);
+    std::string rest;
+    auto taken = TakeRun(begin, end, kind, after, &rest);
+    if (taken) text.append(rest);
+    return taken;
+  }
+  std::string invalid = std::move(passed_run.invalid);
+  passed_run.invalid.clear();
+  // The rules that come before the character check still apply to the rest of the run.
+  if (kind == Run::kText) {
+    for (size_t p = begin; p < end; ++p) {
+      const void* bracket = std::memchr(data.data() + p, ']', end - p);
+      if (bracket == nullptr) break;
+      p = static_cast<size_t>(static_cast<const char*>(bracket) - data.data());
+      if (p + 2 < size() && data[p + 1] == ']' && data[p + 2] == '>') {
+        pos = p + 3;
+        return std::unexpected(Syntax(pos, "unescaped ]]> not in CDATA section"));
+      }
+    }
+    if (end == size()) {  // the input may end inside a reference
+      std::string decoded;
+      auto decoded_run = DecodeRun(begin, end, true, &decoded);
+      if (!decoded_run) return decoded_run;
+    }
+  }
+  pos = after;
+  return std::unexpected(Syntax(pos, invalid));
+}
+
 Result<Raw> XmlPullReader::State::ReadText(bool keep) {
   const size_t start = pos;
   const void* lt = std::memchr(data.data() + pos, '<', size() - pos);
+  if (lt == nullptr && CutOff()) {
+    // A long text is taken piece by piece: decoded onto the text when it is kept, checked
+    // and let go when it is not.
+    auto passed = PassPiece(start, false, keep);
+    if (!passed) return std::unexpected(passed.error());
+    if (*passed) resume = pos;
+    return std::unexpected(Error{});
+  }
   const size_t end =
       lt == nullptr ? size() : static_cast<size_t>(static_cast<const char*>(lt) - data.data());
-  auto taken = TakeRun(start, end, Run::kText, end, keep ? &text : nullptr);
+  auto taken = passed_run.active ? EndPassedRun(start, end, Run::kText, end, keep)
+                                 : TakeRun(start, end, Run::kText, end, keep ? &text : nullptr);
   if (!taken) return std::unexpected(taken.error());
   return Raw::kText;
 }
@@ -452,11 +645,20 @@ Result<Raw> XmlPullReader::State::ReadCdata(bool keep) {
   const size_t start = pos;
   const size_t end = data.find("]]>", pos);
   if (end == std::string_view::npos) {
+    if (CutOff()) {
+      auto passed = PassPiece(start, true, keep);
+      if (!passed) return std::unexpected(passed.error());
+      if (*passed) resume = pos;
+      return std::unexpected(Error{});
+    }
+    passed_run = PassedRun{};
     pos = size();
-    if (stream_error) return std::unexpected(Error{*stream_error});
+    if (stream_error()) return std::unexpected(Error{*stream_error()});
     return std::unexpected(Syntax(pos, "unexpected EOF in CDATA section"));
   }
-  auto taken = TakeRun(start, end, Run::kCdata, end + 3, keep ? &text : nullptr);
+  auto taken = passed_run.active
+                   ? EndPassedRun(start, end, Run::kCdata, end + 3, keep)
+                   : TakeRun(start, end, Run::kCdata, end + 3, keep ? &text : nullptr);
   if (!taken) return std::unexpected(taken.error());
   return Raw::kText;
 }
@@ -501,7 +703,10 @@ Result<Raw> XmlPullReader::State::ReadStartTag(bool keep) {
     if (!*attribute_named) {
       return std::unexpected(Syntax(pos, "expected attribute name in element"));
     }
-    ++count;
+    if (++count > kMaxAttributes) {
+      return Fail("xml: more than " + std::to_string(kMaxAttributes) +
+                  " attributes on one element");
+    }
     SkipSpace();
     if (pos >= size()) return std::unexpected(PastEnd());
     if (data[pos] != '=') {
@@ -578,23 +783,26 @@ Result<void> XmlPullReader::State::ExamineDeclaration(std::string_view content) 
     return Fail("xml: more than " + std::to_string(kMaxEncodingSwitches) +
                 " declarations switch the encoding");
   }
-  // Everything after the declaration is decoded once; the reader goes on over the result.
-  SwitchInput(DecodeToUtf8(*encoding, data.substr(pos)));
+  // Everything after the declaration is decoded once more; the reader goes on over the
+  // result.
+  SwitchInput(*encoding);
   return {};
 }
 
-void XmlPullReader::State::SwitchInput(std::string decoded_rest) {
+void XmlPullReader::State::SwitchInput(const Encoding* encoding) {
   if (capturing) {
     captured.append(data.substr(capture_start, pos - capture_start));
     capture_start = 0;
   }
   lines_before = LineAt(pos) - 1;
   offset_before += static_cast<int64_t>(pos);
-  decoded_input = std::move(decoded_rest);
-  data = decoded_input;
+  input.AddDecoder(encoding, pos);
+  data = input.data();
   pos = 0;
   line_scan_pos = 0;
   line_scan_count = 0;
+  end_tag_pos = 0;
+  closing_tag_pos = 0;
 }
 
 Result<Raw> XmlPullReader::State::ReadBang(bool keep) {
@@ -605,15 +813,7 @@ Result<Raw> XmlPullReader::State::ReadBang(bool keep) {
     if (data[pos++] != '-') {
       return std::unexpected(Syntax(pos, "invalid sequence <!- not part of <!--"));
     }
-    const size_t end = data.find("--", pos);
-    if (end == std::string_view::npos || end + 2 >= size()) return std::unexpected(PastEnd());
-    if (data[end + 2] != '>') {
-      pos = end + 3;
-      return std::unexpected(Syntax(pos, "invalid sequence \"--\" not allowed in comments"));
-    }
-    if (keep) text.assign(data.substr(pos, end - pos));
-    pos = end + 3;
-    return Raw::kComment;
+    return ReadComment(keep);
   }
   if (first == '[') {
     static constexpr char kCdata[] = "CDATA[";
@@ -624,6 +824,44 @@ Result<Raw> XmlPullReader::State::ReadBang(bool keep) {
     return ReadCdata(keep);
   }
   return ReadDirective(first);
+}
+
+Result<Raw> XmlPullReader::State::ReadComment(bool keep) {
+  const size_t start = pos;
+  const size_t end = data.find("--", pos);
+  if (end == std::string_view::npos || end + 2 >= size()) {
+    if (CutOff()) {
+      // A long comment is taken piece by piece (onto the text when it is kept). The last
+      // byte stays held (and a "--" found at the very end), so no "--" spans a cut.
+      const size_t cut = std::min(end == std::string_view::npos ? size() : end, size() - 1);
+      if (cut > start) {
+        if (keep) {
+          if (!passed_run.active) text.clear();
+          text.append(data.substr(start, cut - start));
+        }
+        passed_run.active = true;
+        passed_run.kind = PassedRun::kComment;
+        pos = cut;
+        resume = cut;
+      }
+      return std::unexpected(Error{});
+    }
+    passed_run = PassedRun{};
+    return std::unexpected(PastEnd());
+  }
+  const bool continued = passed_run.active;
+  passed_run = PassedRun{};
+  if (data[end + 2] != '>') {
+    pos = end + 3;
+    return std::unexpected(Syntax(pos, "invalid sequence \"--\" not allowed in comments"));
+  }
+  if (keep && continued) {
+    text.append(data.substr(pos, end - pos));
+  } else if (keep) {
+    text.assign(data.substr(pos, end - pos));
+  }
+  pos = end + 3;
+  return Raw::kComment;
 }
 
 Result<Raw> XmlPullReader::State::ReadDirective(char first) {

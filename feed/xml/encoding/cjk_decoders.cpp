@@ -54,12 +54,14 @@ void AppendPair(uint32_t code_point, unsigned trail, size_t* position, std::stri
 
 }  // namespace
 
-void DecodeGb18030(std::string_view bytes, std::string* out) {
+size_t DecodeGb18030(std::string_view bytes, bool last, std::string* out) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   size_t n = bytes.size();
   size_t i = 0;
   unsigned first = 0, second = 0, third = 0;  // 0: not read yet
+  size_t start = 0;  // where the sequence being read began
   while (i < n) {
+    if (first == 0) start = i;
     unsigned byte = p[i++];
     if (third != 0) {
       if (!InRange(byte, 0x30, 0x39)) {
@@ -115,15 +117,21 @@ void DecodeGb18030(std::string_view bytes, std::string* out) {
       AppendReplacement(out);
     }
   }
-  if (first != 0) AppendReplacement(out);  // second and third are set only with first
+  if (first != 0) {  // second and third are set only with first
+    if (!last) return start;
+    AppendReplacement(out);
+  }
+  return n;
 }
 
-void DecodeBig5(std::string_view bytes, std::string* out) {
+size_t DecodeBig5(std::string_view bytes, bool last, std::string* out) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   size_t n = bytes.size();
   size_t i = 0;
   unsigned lead = 0;
+  size_t start = 0;  // where the sequence being read began
   while (i < n) {
+    if (lead == 0) start = i;
     unsigned byte = p[i++];
     if (lead != 0) {
       unsigned l = lead;
@@ -153,16 +161,22 @@ void DecodeBig5(std::string_view bytes, std::string* out) {
       AppendReplacement(out);
     }
   }
-  if (lead != 0) AppendReplacement(out);
+  if (lead != 0) {
+    if (!last) return start;
+    AppendReplacement(out);
+  }
+  return n;
 }
 
-void DecodeEucJp(std::string_view bytes, std::string* out) {
+size_t DecodeEucJp(std::string_view bytes, bool last, std::string* out) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   size_t n = bytes.size();
   size_t i = 0;
   unsigned lead = 0;
   bool jis0212 = false;  // the pair after 0x8F is looked up in JIS X 0212
+  size_t start = 0;       // where the sequence being read began
   while (i < n) {
+    if (lead == 0) start = i;
     unsigned byte = p[i++];
     if (lead == 0x8E && InRange(byte, 0xA1, 0xDF)) {
       lead = 0;
@@ -195,15 +209,21 @@ void DecodeEucJp(std::string_view bytes, std::string* out) {
       AppendReplacement(out);
     }
   }
-  if (lead != 0) AppendReplacement(out);
+  if (lead != 0) {
+    if (!last) return start;
+    AppendReplacement(out);
+  }
+  return n;
 }
 
-void DecodeShiftJis(std::string_view bytes, std::string* out) {
+size_t DecodeShiftJis(std::string_view bytes, bool last, std::string* out) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   size_t n = bytes.size();
   size_t i = 0;
   unsigned lead = 0;
+  size_t start = 0;  // where the sequence being read began
   while (i < n) {
+    if (lead == 0) start = i;
     unsigned byte = p[i++];
     if (lead != 0) {
       unsigned l = lead;
@@ -233,15 +253,21 @@ void DecodeShiftJis(std::string_view bytes, std::string* out) {
       AppendReplacement(out);
     }
   }
-  if (lead != 0) AppendReplacement(out);
+  if (lead != 0) {
+    if (!last) return start;
+    AppendReplacement(out);
+  }
+  return n;
 }
 
-void DecodeEucKr(std::string_view bytes, std::string* out) {
+size_t DecodeEucKr(std::string_view bytes, bool last, std::string* out) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   size_t n = bytes.size();
   size_t i = 0;
   unsigned lead = 0;
+  size_t start = 0;  // where the sequence being read began
   while (i < n) {
+    if (lead == 0) start = i;
     unsigned byte = p[i++];
     if (lead != 0) {
       unsigned l = lead;
@@ -262,7 +288,11 @@ void DecodeEucKr(std::string_view bytes, std::string* out) {
       AppendReplacement(out);
     }
   }
-  if (lead != 0) AppendReplacement(out);
+  if (lead != 0) {
+    if (!last) return start;
+    AppendReplacement(out);
+  }
+  return n;
 }
 
 }  // namespace repowatch

@@ -46,23 +46,44 @@ std::string DecodeToUtf8(const Encoding* encoding, std::string_view bytes) {
   std::string out;
   // Most text grows by at most half when decoded (two-byte CJK to three-byte UTF-8).
   if (bytes.size() < out.max_size() / 2) out.reserve(bytes.size() + bytes.size() / 2);
-  switch (encoding->kind) {
-    case DecoderKind::kUtf8: DecodeUtf8Replacing(bytes, &out); break;
-    case DecoderKind::kSingleByte: DecodeSingleByte(bytes, encoding->single_byte, &out); break;
-    case DecoderKind::kGb18030: DecodeGb18030(bytes, &out); break;
-    case DecoderKind::kBig5: DecodeBig5(bytes, &out); break;
-    case DecoderKind::kEucJp: DecodeEucJp(bytes, &out); break;
-    case DecoderKind::kIso2022Jp: DecodeIso2022Jp(bytes, &out); break;
-    case DecoderKind::kShiftJis: DecodeShiftJis(bytes, &out); break;
-    case DecoderKind::kEucKr: DecodeEucKr(bytes, &out); break;
-    case DecoderKind::kReplacement:
-      if (!bytes.empty()) AppendReplacement(&out);
-      break;
-    case DecoderKind::kUtf16Be: DecodeUtf16(bytes, true, &out); break;
-    case DecoderKind::kUtf16Le: DecodeUtf16(bytes, false, &out); break;
-    case DecoderKind::kUserDefined: DecodeUserDefined(bytes, &out); break;
-  }
+  StreamDecoder decoder(encoding);
+  decoder.Decode(bytes, true, &out);
   return out;
+}
+
+size_t StreamDecoder::DecodeSome(std::string_view bytes, bool last, std::string* out) {
+  switch (encoding_->kind) {
+    case DecoderKind::kUtf8: return DecodeUtf8Replacing(bytes, last, out);
+    case DecoderKind::kSingleByte: return DecodeSingleByte(bytes, encoding_->single_byte, out);
+    case DecoderKind::kGb18030: return DecodeGb18030(bytes, last, out);
+    case DecoderKind::kBig5: return DecodeBig5(bytes, last, out);
+    case DecoderKind::kEucJp: return DecodeEucJp(bytes, last, out);
+    case DecoderKind::kIso2022Jp: return DecodeIso2022Jp(bytes, last, &iso_2022_jp_, out);
+    case DecoderKind::kShiftJis: return DecodeShiftJis(bytes, last, out);
+    case DecoderKind::kEucKr: return DecodeEucKr(bytes, last, out);
+    case DecoderKind::kReplacement:
+      if (!bytes.empty() && !replaced_) {
+        AppendReplacement(out);
+        replaced_ = true;
+      }
+      return bytes.size();
+    case DecoderKind::kUtf16Be: return DecodeUtf16(bytes, true, last, out);
+    case DecoderKind::kUtf16Le: return DecodeUtf16(bytes, false, last, out);
+    case DecoderKind::kUserDefined: return DecodeUserDefined(bytes, out);
+  }
+  return bytes.size();
+}
+
+void StreamDecoder::Decode(std::string_view bytes, bool last, std::string* out) {
+  if (held_.empty()) {
+    const size_t decoded = DecodeSome(bytes, last, out);
+    held_.assign(bytes.substr(decoded));
+    return;
+  }
+  // A held sequence is at most a few bytes; it is decoded with what follows it.
+  held_.append(bytes);
+  const size_t decoded = DecodeSome(held_, last, out);
+  held_.erase(0, decoded);
 }
 
 }  // namespace repowatch

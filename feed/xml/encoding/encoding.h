@@ -2,6 +2,7 @@
 #ifndef REPOWATCH_FEED_XML_ENCODING_ENCODING_H_
 #define REPOWATCH_FEED_XML_ENCODING_ENCODING_H_
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,38 @@ const char* EncodingName(const Encoding* encoding);
 // Decodes `bytes` to UTF-8 with the encoding's decoder: no byte order mark sniffing, every
 // malformed sequence replaced by U+FFFD ("replacement" gives one U+FFFD for non-empty input).
 std::string DecodeToUtf8(const Encoding* encoding, std::string_view bytes);
+
+// What the iso-2022-jp decoder carries from one piece of input to the next.
+struct Iso2022JpState {
+  enum class Mode : uint8_t {
+    kAscii, kRoman, kKatakana, kLeadByte, kTrailByte, kEscapeStart, kEscape
+  };
+  Mode state = Mode::kAscii;
+  Mode output_state = Mode::kAscii;  // the mode an escape sequence selected last
+  unsigned lead = 0;
+  bool just_escaped = false;  // the last thing read was an escape sequence
+};
+
+// Decodes bytes that arrive in pieces: the output of all calls together is DecodeToUtf8 of
+// all the pieces joined, wherever they were cut.
+class StreamDecoder {
+ public:
+  explicit StreamDecoder(const Encoding* encoding) : encoding_(encoding) {}
+
+  // Appends the UTF-8 form of `bytes` to *out. A sequence cut off at the end is held until
+  // the next call; `last` says no bytes follow, and the held bytes are decoded as at the
+  // end of input.
+  void Decode(std::string_view bytes, bool last, std::string* out);
+
+ private:
+  // Decodes `bytes` with the encoding's decoder; returns the bytes decoded.
+  size_t DecodeSome(std::string_view bytes, bool last, std::string* out);
+
+  const Encoding* encoding_;
+  std::string held_;            // the undecoded end of the previous call's bytes
+  Iso2022JpState iso_2022_jp_;  // the mode of an iso-2022-jp decoder
+  bool replaced_ = false;       // "replacement": its one U+FFFD has been given
+};
 
 }  // namespace repowatch
 

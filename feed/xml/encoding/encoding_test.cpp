@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <initializer_list>
+#include <random>
 #include <string>
 
 #include "util/quote.h"
@@ -347,6 +348,55 @@ TEST(DecodeTest, AnyTwoBytesGiveValidUtf8) {
         ASSERT_GE(DecodeUtf8(std::string_view(output).substr(i), &length), 0)
             << label << " " << pair;
         i += length;
+      }
+    }
+  }
+}
+
+// Bytes that exercise a decoder's sequences: ASCII, escape sequences of iso-2022-jp, lead
+// and trail bytes of the double-byte forms, UTF-8 and UTF-16 pieces, at random.
+std::string MixedBytes(std::mt19937* random, size_t length) {
+  static const std::string kPieces[] = {
+      "a",        "<",         "\x1B$B",     "\x1B(B",     "\x1B(J",     "\x1B(I", "\x1B",
+      "\x1B$",    "\x81\x30",  "\x81\x30\x81", "\x81\x30\x81\x30", "\x82\xA0", "\xA4\xA2",
+      "\x8E\xB1", "\x8F\xA2\xAF", "\xC3\xA9", "\xE4\xB8\xAD", "\xF0\x9F\x98\x80", "\xE4",
+      "\xF0\x9F", "\xD8\x3D\xDE\x00", "\xDE\x00", "\x00", "\xFF", "\x80", "\x30\x21", "\x7E",
+  };
+  std::uniform_int_distribution<size_t> pick(0, std::size(kPieces) - 1);
+  std::string bytes;
+  while (bytes.size() < length) bytes += kPieces[pick(*random)];
+  return bytes;
+}
+
+// Decoding in pieces gives what decoding the whole gives, wherever the input is cut.
+TEST(StreamDecoderTest, PiecesDecodeAsTheWhole) {
+  const char* labels[] = {"utf8",   "utf-16le",  "utf-16be", "gb18030",        "gbk",
+                          "big5",   "euc-jp",    "iso-2022-jp", "shift_jis",   "euc-kr",
+                          "windows-1252", "koi8-r", "x-user-defined", "iso-2022-kr"};
+  std::mt19937 random(16);
+  for (int round = 0; round < 20; ++round) {
+    const std::string bytes = MixedBytes(&random, 60);
+    for (const char* label : labels) {
+      auto encoding = FindEncoding(label);
+      ASSERT_TRUE(encoding.has_value()) << label;
+      const std::string whole = DecodeToUtf8(*encoding, bytes);
+      // Two pieces cut at every place.
+      for (size_t cut = 0; cut <= bytes.size(); ++cut) {
+        StreamDecoder decoder(*encoding);
+        std::string out;
+        decoder.Decode(std::string_view(bytes).substr(0, cut), false, &out);
+        decoder.Decode(std::string_view(bytes).substr(cut), true, &out);
+        ASSERT_EQ(out, whole) << label << " cut at " << cut << " round " << round;
+      }
+      // Small pieces, then an empty last one.
+      for (size_t piece : {1, 2, 3, 7}) {
+        StreamDecoder decoder(*encoding);
+        std::string out;
+        for (size_t at = 0; at < bytes.size(); at += piece) {
+          decoder.Decode(std::string_view(bytes).substr(at, piece), false, &out);
+        }
+        decoder.Decode("", true, &out);
+        ASSERT_EQ(out, whole) << label << " pieces of " << piece << " round " << round;
       }
     }
   }

@@ -7,33 +7,53 @@ namespace repowatch {
 
 namespace {
 
-enum class State { kAscii, kRoman, kKatakana, kLeadByte, kTrailByte, kEscapeStart, kEscape };
+using State = Iso2022JpState::Mode;
 
 constexpr int kEnd = -1;  // the byte read at the end of input
 
 }  // namespace
 
-void DecodeIso2022Jp(std::string_view bytes, std::string* out) {
+size_t DecodeIso2022Jp(std::string_view bytes, bool last, Iso2022JpState* decoder,
+                       std::string* out) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   size_t n = bytes.size();
   size_t i = 0;
-  State state = State::kAscii;
-  State output_state = State::kAscii;  // the state an escape sequence selected last
-  unsigned lead = 0;
+  State state = decoder->state;
+  State output_state = decoder->output_state;  // the state an escape sequence selected last
+  unsigned lead = decoder->lead;
   // Set by an escape sequence and cleared by any output: two escape sequences in a row give
   // U+FFFD, so that nothing can be hidden between them.
-  bool just_escaped = false;
+  bool just_escaped = decoder->just_escaped;
+  // The decoder as it stood at the start of the sequence being read (in a state that gives
+  // characters): with more bytes to come, the decoding of that sequence waits for them.
+  Iso2022JpState at_start = *decoder;
+  size_t start = 0;
+  size_t out_at_start = out->size();
   for (;;) {
+    const bool gives_characters = state == State::kAscii || state == State::kRoman ||
+                                  state == State::kKatakana || state == State::kLeadByte;
+    if (gives_characters) {
+      at_start = Iso2022JpState{state, output_state, lead, just_escaped};
+      start = i;
+      out_at_start = out->size();
+    }
+    if (i == n && !last && !gives_characters) {
+      *decoder = at_start;
+      out->resize(out_at_start);  // what the sequence gave so far comes again with it
+      return start;
+    }
     int byte = i < n ? p[i++] : kEnd;
-    if (state == State::kAscii || state == State::kRoman || state == State::kKatakana ||
-        state == State::kLeadByte) {
+    if (gives_characters) {
       // The states that give characters: an escape byte starts a sequence, the end of input
       // ends the text, and any other byte is read by the state's own rule below.
       if (byte == 0x1B) {
         state = State::kEscapeStart;
         continue;
       }
-      if (byte == kEnd) return;
+      if (byte == kEnd) {
+        *decoder = Iso2022JpState{state, output_state, lead, just_escaped};
+        return n;
+      }
       just_escaped = false;
     }
     switch (state) {

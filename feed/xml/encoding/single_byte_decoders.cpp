@@ -3,7 +3,7 @@
 
 namespace repowatch {
 
-void DecodeSingleByte(std::string_view bytes, const uint16_t* table, std::string* out) {
+size_t DecodeSingleByte(std::string_view bytes, const uint16_t* table, std::string* out) {
   size_t i = 0;
   while (i < bytes.size()) {
     unsigned byte = static_cast<unsigned char>(bytes[i]);
@@ -19,6 +19,7 @@ void DecodeSingleByte(std::string_view bytes, const uint16_t* table, std::string
     }
     ++i;
   }
+  return bytes.size();
 }
 
 namespace {
@@ -34,8 +35,8 @@ constexpr UserDefinedTable kUserDefined;
 
 }  // namespace
 
-void DecodeUserDefined(std::string_view bytes, std::string* out) {
-  DecodeSingleByte(bytes, kUserDefined.code_points, out);
+size_t DecodeUserDefined(std::string_view bytes, std::string* out) {
+  return DecodeSingleByte(bytes, kUserDefined.code_points, out);
 }
 
 }  // namespace repowatch

@@ -3,7 +3,7 @@
 
 namespace repowatch {
 
-void DecodeUtf8Replacing(std::string_view bytes, std::string* out) {
+size_t DecodeUtf8Replacing(std::string_view bytes, bool last, std::string* out) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   size_t n = bytes.size();
   size_t i = 0;
@@ -42,14 +42,17 @@ void DecodeUtf8Replacing(std::string_view bytes, std::string* out) {
     }
     if (seen == needed) {
       out->append(bytes.data() + i, end - i);
+    } else if (end == n && !last) {
+      return i;  // the rest of the sequence may follow
     } else {
       AppendReplacement(out);
     }
     i = end;
   }
+  return n;
 }
 
-void DecodeUtf16(std::string_view bytes, bool big_endian, std::string* out) {
+size_t DecodeUtf16(std::string_view bytes, bool big_endian, bool last, std::string* out) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   size_t n = bytes.size();
   size_t i = 0;
@@ -77,8 +80,11 @@ void DecodeUtf16(std::string_view bytes, bool big_endian, std::string* out) {
       AppendUtf8(out, unit);
     }
   }
+  // More may follow: the pending lead surrogate and an odd byte are read again with it.
+  if (!last) return lead_surrogate != 0 ? i - 2 : i;
   // A trailing odd byte, a pending lead surrogate, or both, give one U+FFFD.
   if (i < n || lead_surrogate != 0) AppendReplacement(out);
+  return n;
 }
 
 }  // namespace repowatch

@@ -32,7 +32,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 cd "$here"
 source scripts/cross-targets.sh
 
-usage() { echo "usage: $0 ${cross_targets[*]// /|}|all" >&2; exit 2; }
+usage() { echo "usage: $0 $(IFS='|'; echo "${cross_targets[*]}")|all" >&2; exit 2; }
 [[ $# -eq 1 ]] || usage
 if [[ "$1" == all ]]; then
   targets=("${cross_targets[@]}")

@@ -22,7 +22,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 source "$here/scripts/cross-targets.sh"
 
 [[ $# -eq 1 ]] && cross_target "$1" || {
-  echo "usage: $0 ${cross_targets[*]// /|}" >&2; exit 2; }
+  echo "usage: $0 $(IFS='|'; echo "${cross_targets[*]}")" >&2; exit 2; }
 target=$1
 cache=${REPOWATCH_CROSS_CACHE:-/var/cache/repowatch-cross}
 jobs=${JOBS:-4}
@@ -114,7 +114,7 @@ fi
 # libc++ 16 lets std::expected keep its has-value flag in the tail padding of the value
 # ([[no_unique_address]] on its union); constructing a value in place then overwrites the
 # flag on targets whose layout leaves such padding (o32 MIPS). The patch drops the attribute
-# from the two unions; expected_layout_test in util/ shows the fault without it.
+# from the two unions; util/error_test.cpp shows the fault without it.
 zig_dir=$cache/zig-0.11.0-$zig_patch_sum
 if [[ ! -x "$zig_dir/zig" ]]; then
   mkdir -p "$cache/downloads"

@@ -156,7 +156,7 @@ verified() { # file name: present with the pinned checksum
 }
 apt_ready=0
 fetch_source() { # name=version [tar-only]; the source files, downloaded and checked
-  local spec=$1 mode=${2:-} name=${1%%=*} version=${1#*=} upstream files=() f
+  local pin=$1 mode=${2:-} name=${1%%=*} version=${1#*=} upstream files=() f
   upstream=${version#*:}
   for f in "${!sha256[@]}"; do
     case "$f" in
@@ -180,13 +180,13 @@ END_OF_LIST
     apt-get -qq "${apt_options[@]}" update >&2
     apt_ready=1
   fi
-  step "downloading the source of $spec"
+  step "downloading the source of $pin"
   local tar_only=()
   [[ "$mode" == tar-only ]] && tar_only=(--tar-only)
   # With --tar-only apt still tries the Debian files for some of these; the upstream tarball
   # is what counts, so a failure is judged by the checksums below.
   (cd "$downloads" && apt-get -qq "${apt_options[@]}" source --download-only "${tar_only[@]}" \
-     "$spec" >&2) || true
+     "$pin" >&2) || true
   for f in "${files[@]}"; do
     verified "$f" || die "$downloads/$f is missing or does not match its pinned SHA-256"
   done
@@ -195,11 +195,11 @@ END_OF_LIST
 src_root=$cache/src
 mkdir -p "$src_root"
 unpack_source() { # name=version [tar-only] -> prints the unpacked tree
-  local spec=$1 mode=${2:-} name=${1%%=*} version=${1#*=} upstream dir
+  local pin=$1 mode=${2:-} name=${1%%=*} version=${1#*=} upstream dir
   upstream=${version#*:}
   dir=$src_root/$name-$upstream
   if [[ ! -f "$dir/.unpacked" ]]; then
-    fetch_source "$spec" "$mode"
+    fetch_source "$pin" "$mode"
     rm -rf "$dir"
     if [[ "$mode" == tar-only ]]; then
       mkdir -p "$dir"
@@ -218,10 +218,10 @@ unpack_source() { # name=version [tar-only] -> prints the unpacked tree
 
 declare -A tree
 for entry in "${sources[@]}"; do
-  read -r spec mode <<<"$entry"
-  tree[${spec%%=*}]=$src_root/${spec%%=*}-$(upstream_of "$spec")
-  [[ -f "${tree[${spec%%=*}]}/.unpacked" ]] || fetch_source "$spec" "${mode:-}"
-  unpack_source "$spec" "${mode:-}" >/dev/null
+  read -r pin mode <<<"$entry"
+  tree[${pin%%=*}]=$src_root/${pin%%=*}-$(upstream_of "$pin")
+  [[ -f "${tree[${pin%%=*}]}/.unpacked" ]] || fetch_source "$pin" "${mode:-}"
+  unpack_source "$pin" "${mode:-}" >/dev/null
 done
 
 # --- Compiler wrappers ----------------------------------------------------------------------

@@ -67,7 +67,7 @@ const uint16_t kC1Replacements[32] = {
 // The characters of one decoded reference: at most two code points of four bytes each.
 struct DecodedReference {
   size_t consumed = 0;  // characters of the text it stood for; 0 when none starts there
-  int length = 0;
+  size_t length = 0;    // bytes of `bytes` in use, at most 8
   char bytes[8];
 };
 
@@ -98,7 +98,7 @@ DecodedReference DecodeOneReference(std::string_view text) {
     if (pos == digits_start) return decoded;
     if (pos < text.size() && text[pos] == ';') ++pos;
     decoded.consumed = pos;
-    decoded.length = static_cast<int>(PutUtf8(decoded.bytes, NumericReplacement(value)));
+    decoded.length = PutUtf8(decoded.bytes, NumericReplacement(value));
     return decoded;
   }
 
@@ -114,16 +114,16 @@ DecodedReference DecodeOneReference(std::string_view text) {
   }
   // Without a match ending in ";", the longest legacy name (one that may stand without ";")
   // at the start of the run is the reference.
-  for (size_t length = std::min<size_t>(name.size(), kHtmlLegacyNameMaxLength);
+  for (size_t length = std::min(name.size(), static_cast<size_t>(kHtmlLegacyNameMaxLength));
        entity == nullptr && length > 0; --length) {
     entity = FindHtmlEntity(name.substr(0, length));
     consumed = length + 1;
   }
   if (entity == nullptr) return decoded;
   decoded.consumed = consumed;
-  decoded.length = static_cast<int>(PutUtf8(decoded.bytes, entity->first));
+  decoded.length = PutUtf8(decoded.bytes, entity->first);
   if (entity->second != 0) {
-    decoded.length += static_cast<int>(PutUtf8(decoded.bytes + decoded.length, entity->second));
+    decoded.length += PutUtf8(decoded.bytes + decoded.length, entity->second);
   }
   return decoded;
 }
@@ -274,13 +274,14 @@ const char* DecodePiece(const char* begin, const char* piece_end, const char* te
                         OutputBuffer& out, size_t* needed) {
   const char* p = begin;
   while (p < piece_end) {
-    const char* amp = static_cast<const char*>(std::memchr(p, '&', piece_end - p));
+    const char* amp = static_cast<const char*>(std::memchr(p, '&', static_cast<size_t>(piece_end - p)));
     if (amp == nullptr) {
-      out.Write(p, piece_end - p);
+      out.Write(p, static_cast<size_t>(piece_end - p));
       return nullptr;
     }
-    out.Write(p, amp - p);
-    DecodedReference decoded = DecodeOneReference(std::string_view(amp, piece_end - amp));
+    out.Write(p, static_cast<size_t>(amp - p));
+    DecodedReference decoded =
+        DecodeOneReference(std::string_view(amp, static_cast<size_t>(piece_end - amp)));
     if (decoded.consumed == 0) {
       out.Put('&');
       p = amp + 1;
@@ -288,7 +289,7 @@ const char* DecodePiece(const char* begin, const char* piece_end, const char* te
     }
     const char* after = amp + decoded.consumed;
     // The output was sized for the input; a reference longer than its text needs more.
-    if (static_cast<size_t>(decoded.length) > decoded.consumed) {
+    if (decoded.length > decoded.consumed) {
       const size_t room = decoded.length + static_cast<size_t>(text_end - after);
       if (!out.Fits(room)) {
         *needed = room;
@@ -313,7 +314,8 @@ bool DecodeSome(const char** p_in, const char* end, OutputBuffer& out, size_t* n
       return true;
     }
     p = amp;
-    if (size_t consumed = DecodeCommonReference(amp, end - amp, out); consumed != 0) {
+    if (size_t consumed = DecodeCommonReference(amp, static_cast<size_t>(end - amp), out);
+        consumed != 0) {
       p += consumed;
       continue;
     }
@@ -326,7 +328,7 @@ bool DecodeSome(const char** p_in, const char* end, OutputBuffer& out, size_t* n
     }
     p = semicolon + 1;
   }
-  out.Write(p, end - p);
+  out.Write(p, static_cast<size_t>(end - p));
   *p_in = end;
   return true;
 }

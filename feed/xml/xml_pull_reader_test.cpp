@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -72,7 +73,7 @@ std::string Trace(std::string_view document,
                   std::optional<std::string> stream_error = std::nullopt) {
   XmlPullReader reader(document, stream_error);
   std::string trace = TraceReader(reader);
-  for (size_t chunk_size : {1, 2, 3, 7}) {
+  for (size_t chunk_size : std::initializer_list<size_t>{1, 2, 3, 7}) {
     EXPECT_EQ(TraceStream(document, stream_error, chunk_size), trace)
         << "in pieces of " << chunk_size;
   }

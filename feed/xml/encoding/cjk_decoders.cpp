@@ -236,7 +236,8 @@ size_t DecodeShiftJis(std::string_view bytes, bool last, std::string* out) {
       }
       uint32_t code_point = 0;
       if (pointer >= 8836 && pointer <= 10715) {
-        code_point = 0xE000 - 8836 + pointer;  // the user-defined rows map to private use
+        // The user-defined rows map to private use.
+        code_point = static_cast<uint32_t>(0xE000 - 8836 + pointer);
       } else {
         code_point = Jis0208CodePoint(pointer);
       }

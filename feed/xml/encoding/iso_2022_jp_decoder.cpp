@@ -71,14 +71,14 @@ size_t DecodeIso2022Jp(std::string_view bytes, bool last, Iso2022JpState* decode
         break;
       case State::kKatakana:
         if (byte >= 0x21 && byte <= 0x5F) {
-          AppendUtf8(out, 0xFF61 - 0x21 + byte);
+          AppendUtf8(out, static_cast<uint32_t>(0xFF61 - 0x21 + byte));
         } else {
           AppendReplacement(out);
         }
         break;
       case State::kLeadByte:
         if (byte >= 0x21 && byte <= 0x7E) {
-          lead = byte;
+          lead = static_cast<unsigned>(byte);
           state = State::kTrailByte;
         } else {
           AppendReplacement(out);
@@ -94,7 +94,7 @@ size_t DecodeIso2022Jp(std::string_view bytes, bool last, Iso2022JpState* decode
         uint32_t code_point = 0;
         if (byte >= 0x21 && byte <= 0x7E) {
           code_point = IndexCodePoint(kJis0208, kJis0208First, kJis0208Count,
-                                      (lead - 0x21) * 94 + byte - 0x21);
+                                      (lead - 0x21) * 94 + static_cast<unsigned>(byte) - 0x21);
         }
         if (code_point != 0) {
           AppendUtf8(out, code_point);
@@ -105,7 +105,7 @@ size_t DecodeIso2022Jp(std::string_view bytes, bool last, Iso2022JpState* decode
       }
       case State::kEscapeStart:
         if (byte == 0x24 || byte == 0x28) {
-          lead = byte;
+          lead = static_cast<unsigned>(byte);
           state = State::kEscape;
           break;
         }

@@ -84,8 +84,6 @@ class XmlPullReader {
   // start tag it closes.
   const std::string& written_prefix() const;
   const std::vector<XmlAttribute>& attributes() const;
-  // The attributes of the current start tag, for callers that rewrite values in place.
-  std::vector<XmlAttribute>& mutable_attributes();
   // Text, comment, processing-instruction or directive text of the current event.
   const std::string& text() const;
   // The prefix (lower-cased, trimmed) that the namespace scope table in force maps `space`

@@ -9,6 +9,7 @@
 #include "feed/text/html_entities.h"
 #include "feed/text/references.h"
 #include "feed/text/text.h"
+#include "util/ascii.h"
 #include "util/quote.h"
 
 namespace repowatch {
@@ -17,9 +18,9 @@ const HtmlEntity* FindHtmlEntity(std::string_view name) {
   if (name.empty()) return nullptr;
   const char initial = name[0];
   int letter;
-  if (initial >= 'A' && initial <= 'Z') {
+  if (IsAsciiUpper(initial)) {
     letter = initial - 'A';
-  } else if (initial >= 'a' && initial <= 'z') {
+  } else if (IsAsciiLower(initial)) {
     letter = initial - 'a' + 26;
   } else {
     return nullptr;
@@ -43,17 +44,6 @@ const HtmlEntity* FindHtmlEntity(std::string_view name) {
 }
 
 namespace {
-
-bool IsAsciiAlnum(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // What the HTML standard puts in place of numeric references to 0x80-0x9F (the Windows-1252
 // characters); the five bytes that code has no character for map to themselves.
@@ -88,8 +78,7 @@ DecodedReference DecodeOneReference(std::string_view text) {
     size_t digits_start = pos;
     int64_t value = 0;
     while (pos < text.size()) {
-      int digit = hex ? HexValue(text[pos]) : (text[pos] >= '0' && text[pos] <= '9'
-                                                   ? text[pos] - '0' : -1);
+      const int digit = DigitValue(text[pos], hex ? 16 : 10);
       if (digit < 0) break;
       // Saturate above the Unicode range so long digit runs cannot overflow.
       value = std::min<int64_t>(value * (hex ? 16 : 10) + digit, 0x110000);

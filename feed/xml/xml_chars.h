@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "util/ascii.h"
 #include "util/strings.h"  // TrimUnicodeSpace
 
 namespace repowatch {
@@ -13,8 +14,7 @@ namespace repowatch {
 // Bytes that continue a name while scanning: ASCII letters, digits, "_", ":", ".", "-" and
 // every byte of 0x80 and above (the name is validated as a whole afterwards).
 constexpr bool IsXmlNameByte(unsigned char c) {
-  return c >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-         c == '_' || c == ':' || c == '.' || c == '-';
+  return c >= 0x80 || IsAsciiAlnum(static_cast<char>(c)) || c == '_' || c == ':' || c == '.' || c == '-';
 }
 
 // Whether `name` is valid UTF-8 forming an XML name (a NameStartChar, then NameChars).

@@ -8,6 +8,7 @@
 #include "feed/xml/encoding/encoding.h"
 #include "feed/xml/xml_chars.h"
 #include "feed/xml/xml_reader_state.h"
+#include "util/ascii.h"
 #include "util/quote.h"
 #include "util/strings.h"
 
@@ -27,11 +28,9 @@ struct ByteTable {
   unsigned char flags[256];
   constexpr ByteTable() : flags() {
     for (int c = 0; c < 256; ++c) {
-      const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-      const bool digit = c >= '0' && c <= '9';
       unsigned char f = 0;
       if (IsXmlNameByte(static_cast<unsigned char>(c))) f |= kNameByte;
-      if (letter || digit || c == '_' || c == ':' || c == '-') f |= kUnquotedByte;
+      if (IsAsciiAlnum(static_cast<char>(c)) || c == '_' || c == ':' || c == '-') f |= kUnquotedByte;
       if (c == ' ' || c == '\t' || c == '\n' || c == '\r') f |= kSpaceByte;
       if ((c >= 0x20 && c < 0x7F && c != '&' && c != ']') || c == '\t' || c == '\n') {
         f |= kPlainByte;
@@ -81,15 +80,6 @@ size_t FirstMarkedByte(Word mask, const char* bytes, bool references) {
 }
 
 bool Has(unsigned char byte, unsigned char flag) { return (kBytes.flags[byte] & flag) != 0; }
-
-int DigitValue(unsigned char c, int base) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (base == 16) {
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  }
-  return -1;
-}
 
 // The character of a predefined entity, or 0.
 char PredefinedEntity(std::string_view name) {
@@ -327,7 +317,7 @@ int32_t XmlPullReader::State::ParseReference(size_t amp, size_t* next) const {
     }
     const size_t digits = j;
     uint32_t value = 0;  // saturates just above the largest code point
-    for (int d; j < n && (d = DigitValue(byte(j), base)) >= 0; ++j) {
+    for (int d; j < n && (d = DigitValue(static_cast<char>(byte(j)), base)) >= 0; ++j) {
       value = value * static_cast<uint32_t>(base) + static_cast<uint32_t>(d);
       if (value > 0x110000) value = 0x110000;
     }

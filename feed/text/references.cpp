@@ -10,7 +10,8 @@
 #include "feed/text/references.h"
 #include "feed/text/text.h"
 #include "util/ascii.h"
-#include "util/quote.h"
+#include "util/utf8.h"
+#include "util/word_scan.h"
 
 namespace repowatch {
 
@@ -134,7 +135,7 @@ class OutputBuffer {
   }
   void Put(char c) { *cursor_++ = c; }
   // Stores eight characters at the cursor without moving it; Advance keeps some of them.
-  void Store8(uint64_t word) { std::memcpy(cursor_, &word, 8); }
+  void StoreWord(ScanWord word) { std::memcpy(cursor_, &word, kScanWordBytes); }
   void Advance(size_t length) { cursor_ += length; }
   // Whether `length` more characters fit.
   bool Fits(size_t length) const { return static_cast<size_t>(limit_ - cursor_) >= length; }
@@ -148,24 +149,22 @@ class OutputBuffer {
 
 // Copies the characters from `p` up to the next "&" and returns its position (`end` when
 // there is none). The output has room for the rest of the input, so whole words can be
-// stored ahead of the cursor. The first few words are tested a word at a time, since in
+// stored ahead of the cursor. The first 32 bytes are tested a word at a time, since in
 // escaped HTML the next reference is usually that close and a memchr call costs more.
 const char* CopyToAmpersand(const char* p, const char* end, OutputBuffer& out) {
-  constexpr uint64_t kOnes = 0x0101010101010101;
-  constexpr uint64_t kHighBits = 0x8080808080808080;
-  for (int words = 0; words < 4 && end - p >= 8; ++words) {
-    uint64_t word;
-    std::memcpy(&word, p, 8);
-    out.Store8(word);
-    const uint64_t x = word ^ (kOnes * '&');  // a zero byte where the word holds "&"
-    if (((x - kOnes) & ~x & kHighBits) != 0) {
+  constexpr size_t kWords = 32 / kScanWordBytes;
+  for (size_t words = 0; words < kWords && end - p >= static_cast<ptrdiff_t>(kScanWordBytes);
+       ++words) {
+    const ScanWord word = LoadScanWord(p);
+    out.StoreWord(word);
+    if (BytesEqualTo(word, '&') != 0) {
       size_t offset = 0;
       while (p[offset] != '&') ++offset;
       out.Advance(offset);
       return p + offset;
     }
-    out.Advance(8);
-    p += 8;
+    out.Advance(kScanWordBytes);
+    p += kScanWordBytes;
   }
   const char* amp = static_cast<const char*>(std::memchr(p, '&', static_cast<size_t>(end - p)));
   if (amp == nullptr) amp = end;

@@ -4,7 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "util/quote.h"
+#include "util/utf8.h"
+#include "util/word_scan.h"
 
 namespace repowatch {
 namespace {
@@ -64,13 +65,11 @@ bool ValidateXmlText(std::string_view text, std::string* message) {
   const size_t n = text.size();
   size_t i = 0;
   while (i < n) {
-    // Eight plain ASCII bytes (no high bit, nothing below 0x20) at a time.
-    while (i + 8 <= n) {
-      uint64_t w;
-      std::memcpy(&w, s + i, 8);
-      const uint64_t high = 0x8080808080808080ULL;
-      if ((w & high) != 0 || ((w - 0x2020202020202020ULL) & ~w & high) != 0) break;
-      i += 8;
+    // A word of plain ASCII bytes (no high bit, nothing below 0x20) at a time.
+    while (i + kScanWordBytes <= n) {
+      const ScanWord w = LoadScanWord(s + i);
+      if ((BytesFrom0x80(w) | BytesBelow(w, 0x20)) != 0) break;
+      i += kScanWordBytes;
     }
     if (i >= n) break;
     const unsigned char c = s[i];

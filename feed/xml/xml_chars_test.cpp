@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "util/quote.h"
+#include "util/utf8.h"
 
 namespace repowatch {
 namespace {

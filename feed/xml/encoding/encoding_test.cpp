@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "util/quote.h"
+#include "util/utf8.h"
 
 namespace repowatch {
 namespace {

@@ -64,7 +64,7 @@ fi
 # sets under fuzz/seeds/ for texts that are not documents.
 seeds_for() {
   case "$1" in
-    read_feed|xml_reader|text_construct|encoding) echo tests/corpus ;;
+    read_feed|read_feed_paths|xml_reader|text_construct|encoding) echo tests/corpus ;;
   esac
   [[ -d "fuzz/seeds/$1" ]] && echo "fuzz/seeds/$1"
   return 0

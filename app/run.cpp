@@ -31,7 +31,7 @@ struct OpenReportFiles {
 // Returns false after printing the failure message, when the run must end.
 bool RunReleasePass(const std::string& link, const Options& options, const RecordSources& sources,
                     OpenReportFiles* files, std::ostream& out) {
-  Result<std::vector<Release>> releases = sources.releases(link, out);
+  Result<std::vector<Release>> releases = sources.releases(link, options.count, out);
   if (!releases) {
     out << "解析发布版本时出错: " << LinkForDisplay(link) << " " << releases.error().message << "\n";
     return false;
@@ -53,7 +53,7 @@ bool RunReleasePass(const std::string& link, const Options& options, const Recor
 
 void RunCommitPass(const std::string& link, const Options& options, const RecordSources& sources,
                    OpenReportFiles* files, std::ostream& out) {
-  Result<std::vector<Commit>> commits = sources.commits(CommitLink(link), out);
+  Result<std::vector<Commit>> commits = sources.commits(CommitLink(link), options.count, out);
   if (!commits) {
     out << "解析提交记录时出错: " << LinkForDisplay(link) << " " << commits.error().message << "\n";
     return;

@@ -2,6 +2,7 @@
 #ifndef REPOWATCH_APP_RUN_H_
 #define REPOWATCH_APP_RUN_H_
 
+#include <cstdint>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -14,13 +15,18 @@
 
 namespace repowatch {
 
-// The records operations a run uses; tests replace them with doubles. Each gets the link and
-// the console, and on failure has printed its own error line there.
+// The records operations a run uses; tests replace them with doubles. Each gets the link, the
+// count -n (the records it needs) and the console, and on failure has printed its own error
+// line there.
 struct RecordSources {
-  std::function<Result<std::vector<Release>>(std::string_view link, std::ostream& out)> releases =
-      [](std::string_view link, std::ostream& out) { return GetReleases(link, out); };
-  std::function<Result<std::vector<Commit>>(std::string_view link, std::ostream& out)> commits =
-      [](std::string_view link, std::ostream& out) { return GetCommits(link, out); };
+  std::function<Result<std::vector<Release>>(std::string_view link, int32_t count, std::ostream& out)>
+      releases = [](std::string_view link, int32_t count, std::ostream& out) {
+        return GetReleases(link, count, out);
+      };
+  std::function<Result<std::vector<Commit>>(std::string_view link, int32_t count, std::ostream& out)>
+      commits = [](std::string_view link, int32_t count, std::ostream& out) {
+        return GetCommits(link, count, out);
+      };
 };
 
 // Completes a repository link to a feed link. A link ending in "/releases.atom" or

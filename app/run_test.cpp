@@ -71,11 +71,11 @@ class RunTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_FALSE(temp_.path().empty());
     dir_ = temp_.path();
-    sources_.releases = [this](std::string_view link, std::ostream& out) {
-      return GetReleases(link, out, Fetcher());
+    sources_.releases = [this](std::string_view link, int32_t count, std::ostream& out) {
+      return GetReleases(link, count, out, Fetcher());
     };
-    sources_.commits = [this](std::string_view link, std::ostream& out) {
-      return GetCommits(link, out, Fetcher());
+    sources_.commits = [this](std::string_view link, int32_t count, std::ostream& out) {
+      return GetCommits(link, count, out, Fetcher());
     };
     options_.link = "https://github.com/o/r";
     options_.directory = dir_;
@@ -85,11 +85,13 @@ class RunTest : public ::testing::Test {
   }
 
   FetchFeedFunction Fetcher() {
-    return [this](std::string_view link) -> Result<std::vector<FeedEntry>> {
+    return [this](std::string_view link, size_t dated_limit) -> Result<std::vector<FeedEntry>> {
       requested_.emplace_back(link);
       auto feed = feeds_.find(std::string(link));
       if (feed == feeds_.end()) return Fail("Get \"" + std::string(link) + "\": no such host");
-      return feed->second;
+      std::vector<FeedEntry> entries = feed->second;
+      KeepFirstDated(&entries, dated_limit);
+      return entries;
     };
   }
 

@@ -18,7 +18,7 @@ struct Outcome {
 
 Outcome RunWith(std::vector<std::string> arguments) {
   RecordSources sources;
-  sources.releases = [](std::string_view, std::ostream& out) -> Result<std::vector<Release>> {
+  sources.releases = [](std::string_view, int32_t, std::ostream& out) -> Result<std::vector<Release>> {
     out << "fetch failed\n";
     return Fail("fetch failed");
   };

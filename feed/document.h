@@ -67,6 +67,21 @@ class MemoryDocumentStream final : public DocumentStream {
   size_t chunk_size_;  // > 0
 };
 
+// Reads `stream` to its end into memory: the bytes that arrived, with the failure's text when
+// the stream broke off.
+inline LoadedDocument ReadToEnd(DocumentStream& stream) {
+  LoadedDocument document;
+  for (;;) {
+    Result<std::string_view> chunk = stream.Next();
+    if (!chunk) {
+      document.stream_error = std::move(chunk.error().message);
+      return document;
+    }
+    if (chunk->empty()) return document;
+    document.bytes.append(*chunk);
+  }
+}
+
 }  // namespace repowatch
 
 #endif  // REPOWATCH_FEED_DOCUMENT_H_

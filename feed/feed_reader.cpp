@@ -1,5 +1,6 @@
 #include "feed/feed_reader.h"
 
+#include <memory>
 #include <utility>
 
 #include "feed/detect/detect.h"
@@ -8,10 +9,11 @@ namespace repowatch {
 
 FeedReader::FeedReader(std::string user_agent) : userAgent(std::move(user_agent)) {}
 
-Result<std::vector<FeedEntry>> FeedReader::FetchFeed(std::string_view link) {
-  Result<LoadedDocument> document = client_.Get(link, userAgent);
-  if (!document) return Fail(document.error().message);
-  return ReadFeed(*document);
+Result<std::vector<FeedEntry>> FeedReader::FetchFeed(std::string_view link, size_t dated_limit) {
+  // The body is read as the reader pulls it; the transfer ends with the stream.
+  Result<std::unique_ptr<DocumentStream>> body = client_.Open(link, userAgent);
+  if (!body) return Fail(body.error().message);
+  return ReadFeed(**body, dated_limit);
 }
 
 }  // namespace repowatch

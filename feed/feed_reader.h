@@ -2,6 +2,7 @@
 #ifndef REPOWATCH_FEED_FEED_READER_H_
 #define REPOWATCH_FEED_FEED_READER_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,10 +22,11 @@ class FeedReader {
   explicit FeedReader(std::string user_agent = kDefaultUserAgent);
 
   // Fetches `link` with one GET (following redirects), checks the status and reads the body
-  // into entries in document order. Fails with one message text; no partial list. A body
-  // that broke off part-way is still read as far as it arrived: a reader that needs more of
-  // it fails with the transfer's failure text.
-  Result<std::vector<FeedEntry>> FetchFeed(std::string_view link);
+  // into entries in document order: its first `dated_limit` entries with a published
+  // instant (kAllEntries: every entry, undated ones included). Fails with one message text; no partial
+  // list. A body that broke off part-way is still read as far as it arrived: a reader that
+  // needs more of it fails with the transfer's failure text.
+  Result<std::vector<FeedEntry>> FetchFeed(std::string_view link, size_t dated_limit = kAllEntries);
 
   std::string userAgent;
 

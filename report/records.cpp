@@ -11,11 +11,11 @@ namespace {
 
 // Fetches the entries, printing the error line on failure. Whatever the fetch throws (memory
 // running out on a huge feed, say) becomes a failure here instead of ending the process.
-Result<std::vector<FeedEntry>> FetchAndReport(std::string_view link, std::ostream& out,
+Result<std::vector<FeedEntry>> FetchAndReport(std::string_view link, size_t dated_limit, std::ostream& out,
                                               const FetchFeedFunction& fetch) {
   Result<std::vector<FeedEntry>> entries = [&]() -> Result<std::vector<FeedEntry>> {
     try {
-      return fetch(link);
+      return fetch(link, dated_limit);
     } catch (const std::bad_alloc&) {
       return Fail("out of memory");
     } catch (const std::exception& error) {
@@ -38,12 +38,14 @@ Commit CommitOf(FeedEntry& entry) {
 
 // The records of the entries at `link` that have a published instant, in document order.
 template <typename Record>
-Result<std::vector<Record>> GetRecords(std::string_view link, std::ostream& out, const FetchFeedFunction& fetch,
-                                       Record (*record_of)(FeedEntry&)) {
-  Result<std::vector<FeedEntry>> entries = FetchAndReport(link, out, fetch);
+Result<std::vector<Record>> GetRecords(std::string_view link, int32_t count, std::ostream& out,
+                                       const FetchFeedFunction& fetch, Record (*record_of)(FeedEntry&)) {
+  const size_t dated_limit = DatedLimitForCount(count);
+  Result<std::vector<FeedEntry>> entries = FetchAndReport(link, dated_limit, out, fetch);
   if (!entries) return std::unexpected(std::move(entries.error()));
   std::vector<Record> records;
   for (FeedEntry& entry : *entries) {
+    if (records.size() == dated_limit) break;
     if (entry.published) records.push_back(record_of(entry));
   }
   return records;
@@ -51,18 +53,20 @@ Result<std::vector<Record>> GetRecords(std::string_view link, std::ostream& out,
 
 }  // namespace
 
-Result<std::vector<FeedEntry>> FetchWithNewReader(std::string_view link) {
-  return FeedReader().FetchFeed(link);
+Result<std::vector<FeedEntry>> FetchWithNewReader(std::string_view link, size_t dated_limit) {
+  return FeedReader().FetchFeed(link, dated_limit);
 }
 
-Result<std::vector<Release>> GetReleases(std::string_view link, std::ostream& out,
+size_t DatedLimitForCount(int32_t count) { return count <= 0 ? 0 : static_cast<size_t>(count); }
+
+Result<std::vector<Release>> GetReleases(std::string_view link, int32_t count, std::ostream& out,
                                          const FetchFeedFunction& fetch) {
-  return GetRecords(link, out, fetch, ReleaseOf);
+  return GetRecords(link, count, out, fetch, ReleaseOf);
 }
 
-Result<std::vector<Commit>> GetCommits(std::string_view link, std::ostream& out,
+Result<std::vector<Commit>> GetCommits(std::string_view link, int32_t count, std::ostream& out,
                                        const FetchFeedFunction& fetch) {
-  return GetRecords(link, out, fetch, CommitOf);
+  return GetRecords(link, count, out, fetch, CommitOf);
 }
 
 }  // namespace repowatch

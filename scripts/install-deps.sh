@@ -1,19 +1,23 @@
 #!/usr/bin/env bash
 # Installs, with apt-get, whatever the project needs and the machine lacks. Idempotent: when
-# everything is there it only checks. Usage: scripts/install-deps.sh [--fuzz] [--package]
+# everything is there it only checks.
+# Usage: scripts/install-deps.sh [--fuzz] [--package] [--bench]
 #   --fuzz      also the clang toolchain, runtime and symbolizer that the fuzz targets need
 #   --package   also the checkers that package.sh runs on the packages it builds (lintian,
 #               mandoc); building them needs only what the default set holds
+#   --bench     also the tools the measurement scripts run (curl, valgrind for callgrind,
+#               GNU time for peak memory)
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config libcurl4-openssl-dev zlib1g-dev libidn2-dev
-  libgumbo-dev libcctz-dev libgtest-dev libbenchmark-dev python3 openssl ca-certificates tzdata
-  dpkg-dev binutils groff-base)
+  libgumbo-dev libcctz-dev libgtest-dev libbenchmark-dev libpugixml-dev python3 openssl
+  ca-certificates tzdata dpkg-dev binutils groff-base)
 for arg in "$@"; do
   case "$arg" in
     --fuzz) packages+=(clang-16 libclang-rt-16-dev llvm-16) ;;
     --package) packages+=(lintian mandoc) ;;
-    *) echo "usage: $0 [--fuzz] [--package]" >&2; exit 2 ;;
+    --bench) packages+=(curl valgrind time) ;;
+    *) echo "usage: $0 [--fuzz] [--package] [--bench]" >&2; exit 2 ;;
   esac
 done
 

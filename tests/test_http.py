@@ -402,6 +402,38 @@ class HttpTest(unittest.TestCase):
             self.assertFalse(error.startswith("Get "), error)
             self.assertNotEqual(error, NOT_A_FEED)
 
+    def test_body_is_read_only_as_far_as_the_reader_asks(self):
+        # The reader decides from the start of the body while the rest is still to come:
+        # the run ends at once, not when the stalled transfer would have failed.
+        cases = [
+            ("\ufeff\r\n  plain text " + " " * 100000, NOT_A_FEED),
+            ("<html><body>" + " " * 100000, NOT_A_FEED),
+            ("<feed><entry><title>&#0;</title></entry>" + " " * 100000,
+             "XML syntax error on line 1: illegal character code U+0000"),
+        ]
+        for start, message in cases:
+            with self.subTest(message=message), HttpServer() as server:
+                head = http_response(body=b"", content_length=len(start) + 1000000)
+                server.route(FEED_PATH, Stall(head + start.encode(), seconds=60))
+                link = server.url(FEED_PATH)
+                started = time.monotonic()
+                out, _ = fetch(link)
+                self.assertLess(time.monotonic() - started, 10)
+                self.assertFailure(out, link, message)
+
+    def test_body_past_the_cap_fails_where_the_reader_needs_more(self):
+        # Past 64 MiB of decoded bytes (plain, or from a few kilobytes of gzip), a reader
+        # that still needs bytes fails with the cap's text.
+        document = b"<feed>" + b" " * (64 << 20)
+        for coding in (None, "gzip"):
+            with self.subTest(coding=coding), HttpServer() as server:
+                body = harness.gzip_bytes(document) if coding else document
+                headers = [("Content-Encoding", coding)] if coding else []
+                server.route(FEED_PATH, http_response(headers=headers, body=body))
+                link = server.url(FEED_PATH)
+                out, _ = fetch(link)
+                self.assertFailure(out, link, "response body exceeds 64 MiB")
+
     def test_truncated_body_is_a_stream_failure(self):
         with HttpServer() as server:
             server.route(FEED_PATH, http_response(body=ATOM[:200], content_length=len(ATOM)))

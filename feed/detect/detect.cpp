@@ -8,15 +8,12 @@ namespace repowatch {
 
 namespace {
 
-// White space, NUL and the bytes of the UTF-8, UTF-16 and UTF-32 byte order marks.
-bool IsSkippedLeadingByte(unsigned char c) {
-  switch (c) {
-    case 0x00: case 0x09: case 0x0A: case 0x0D: case 0x20:
-    case 0xBB: case 0xBF: case 0xEF: case 0xFE: case 0xFF:
-      return true;
-    default:
-      return false;
-  }
+// The kind an XML document's root element gives, by its local name.
+FeedKind KindOfRoot(std::string_view local) {
+  std::string root = LowerAscii(local);
+  if (root == "rss" || root == "rdf") return FeedKind::kRSS;
+  if (root == "feed") return FeedKind::kAtom;
+  return FeedKind::kUnknown;
 }
 
 }  // namespace
@@ -33,10 +30,27 @@ FeedKind DetectFeedKind(std::string_view bytes) {
 
   XmlPullReader reader(rest);
   if (!reader.FindRoot()) return FeedKind::kUnknown;
-  std::string root = LowerAscii(reader.local());
-  if (root == "rss" || root == "rdf") return FeedKind::kRSS;
-  if (root == "feed") return FeedKind::kAtom;
-  return FeedKind::kUnknown;
+  return KindOfRoot(reader.local());
+}
+
+Result<FeedKind> DetectFeedKind(DocumentStart& start) {
+  Result<std::optional<char>> first = start.FirstSignificantByte();
+  if (!first) return std::unexpected(std::move(first.error()));
+  FeedKind kind = FeedKind::kUnknown;
+  if (*first == '{') {
+    kind = FeedKind::kJSON;
+  } else if (*first == '<') {
+    // The reader is dropped before the replay starts: it holds views into the kept bytes.
+    XmlPullReader reader(start);
+    Result<void> root = reader.FindRoot();
+    if (root) {
+      kind = KindOfRoot(reader.local());
+    } else if (start.over_limit() && root.error().message == kDocumentStartTooLong) {
+      return std::unexpected(std::move(root.error()));
+    }
+  }
+  start.Replay();
+  return kind;
 }
 
 }  // namespace repowatch

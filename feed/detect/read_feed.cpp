@@ -1,28 +1,35 @@
 #include "feed/atom/atom.h"
 #include "feed/detect/detect.h"
+#include "feed/detect/document_start.h"
 #include "feed/json/json_feed.h"
 #include "feed/rss/rss.h"
 
 namespace repowatch {
 
-Result<std::vector<FeedEntry>> ReadFeed(const LoadedDocument& document) {
-  switch (DetectFeedKind(document.bytes)) {
-    case FeedKind::kAtom: {
-      MemoryDocumentStream stream(document);
-      return ReadAtomEntries(stream, kAllEntries);
-    }
-    case FeedKind::kRSS: {
-      MemoryDocumentStream stream(document);
-      return ReadRssFeed(stream, kAllEntries);
-    }
-    case FeedKind::kJSON: {
-      MemoryDocumentStream stream(document);
-      return ReadJsonFeed(stream, kAllEntries);
-    }
+Result<std::vector<FeedEntry>> ReadFeedOfKind(FeedKind kind, DocumentStream& document, size_t dated_limit) {
+  switch (kind) {
+    case FeedKind::kAtom:
+      return ReadAtomEntries(document, dated_limit);
+    case FeedKind::kRSS:
+      return ReadRssFeed(document, dated_limit);
+    case FeedKind::kJSON:
+      return ReadJsonFeed(document, dated_limit);
     case FeedKind::kUnknown:
       break;
   }
   return Fail("Failed to detect feed type");
+}
+
+Result<std::vector<FeedEntry>> ReadFeed(DocumentStream& document, size_t dated_limit) {
+  DocumentStart start(document);
+  Result<FeedKind> kind = DetectFeedKind(start);
+  if (!kind) return std::unexpected(std::move(kind.error()));
+  return ReadFeedOfKind(*kind, start, dated_limit);
+}
+
+Result<std::vector<FeedEntry>> ReadFeed(const LoadedDocument& document) {
+  MemoryDocumentStream stream(document);
+  return ReadFeed(stream, kAllEntries);
 }
 
 }  // namespace repowatch

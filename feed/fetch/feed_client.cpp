@@ -14,6 +14,7 @@
 #include "feed/fetch/redirect.h"
 #include "feed/fetch/request.h"
 #include "feed/fetch/status_line.h"
+#include "feed/fetch/transfer.h"
 #include "feed/fetch/transfer_watch.h"
 #include "feed/url/url.h"
 #include "util/quote.h"
@@ -68,7 +69,8 @@ struct Exchange {
   bool saw_content_length = false;
   Disposition disposition = Disposition::kUndecided;
   bool stopped_on_purpose = false;  // a callback ended the transfer, not a failure
-  std::optional<ResponseBody> body;
+  bool gzip = false;                // kReadBody: the body carries Content-Encoding gzip
+  TransferBodyStream* raw = nullptr;  // takes the bytes of the final response's body
 };
 
 std::string_view TrimSpaceAndTab(std::string_view text) {
@@ -98,9 +100,7 @@ void DecideDisposition(Exchange* exchange) {
   } else if (!IsSuccessStatus(exchange->status)) {
     exchange->disposition = Disposition::kStatusError;
   } else {
-    bool gzip = exchange->content_encoding && EqualsIgnoreCase(*exchange->content_encoding, "gzip");
-    exchange->body.emplace(gzip, exchange->max_body_bytes);
-    if (exchange->content_length) exchange->body->ExpectLength(*exchange->content_length);
+    exchange->gzip = exchange->content_encoding && EqualsIgnoreCase(*exchange->content_encoding, "gzip");
     exchange->disposition = Disposition::kReadBody;
   }
 }
@@ -156,11 +156,12 @@ size_t OnBodyBytes(char* data, size_t size, size_t count, void* user) {
   auto* exchange = static_cast<Exchange*>(user);
   size_t length = size * count;
   exchange->chain->watch.NoteBytes(Clock::now());
-  if (exchange->disposition != Disposition::kReadBody || !exchange->body->Append({data, length})) {
+  if (exchange->disposition != Disposition::kReadBody || exchange->raw == nullptr) {
     exchange->stopped_on_purpose = true;
     return 0;
   }
-  return length;
+  // The reader pulls the body: while it still holds the last bytes, the transfer pauses.
+  return exchange->raw->Offer(data, length);
 }
 
 // Called by libcurl often while a transfer runs, and about once a second while it waits:
@@ -312,6 +313,34 @@ std::string FailureBeforeBody(const Exchange& exchange, CURLcode code, const cha
   return CurlFailureText(code, error_buffer);
 }
 
+// Everything one fetch holds while the reader pulls its final body: the chain's limits, the
+// handle and its transfer, the exchange the callbacks fill, and the body's streams. Members
+// are destroyed in reverse order: the streams, then the transfer (which closes the
+// connection, calling back into the chain), the exchange and the header list it used, the
+// handle, and the chain last.
+struct Fetch final : public DocumentStream {
+  explicit Fetch(const FeedClientLimits& limits) : chain(limits, Clock::now()) {}
+  Fetch(const Fetch&) = delete;
+  Fetch& operator=(const Fetch&) = delete;
+
+  Result<std::string_view> Next() override { return body->Next(); }
+
+  // The text of a body that broke off with `code`.
+  std::string BodyFailure(CURLcode code) const {
+    if (std::optional<std::string> limit = LimitFailure(*exchange, code)) return *limit;
+    return CurlFailureText(code, error_buffer);
+  }
+
+  Chain chain;
+  char error_buffer[CURL_ERROR_SIZE] = {};
+  EasyHandle handle;
+  HeaderList headers;
+  std::optional<Exchange> exchange;  // of the request in flight
+  CurlTransfer transfer;
+  std::optional<TransferBodyStream> raw;
+  std::optional<ResponseBodyStream> body;  // set once the final response's head is read
+};
+
 }  // namespace
 
 FeedClientLimits LimitsFromEnvironment() {
@@ -322,9 +351,11 @@ FeedClientLimits LimitsFromEnvironment() {
   return limits;
 }
 
-Result<LoadedDocument> FeedClient::Get(std::string_view link, std::string_view user_agent) const {
+Result<std::unique_ptr<DocumentStream>> FeedClient::Open(std::string_view link,
+                                                        std::string_view user_agent) const {
   // Declared before the handle, which may call back into it while it is cleaned up.
-  Chain chain(limits_, Clock::now());
+  auto fetch = std::make_unique<Fetch>(limits_);
+  Chain& chain = fetch->chain;
   Result<Url> parsed = ParseUrl(link);
   if (!parsed) return Fail(parsed.error().message);
   Url url = std::move(*parsed);
@@ -336,29 +367,32 @@ Result<LoadedDocument> FeedClient::Get(std::string_view link, std::string_view u
   std::optional<std::string> referer;
 
   InitialiseCurlOnce();
-  char error_buffer[CURL_ERROR_SIZE] = {};
-  EasyHandle handle(curl_easy_init());
-  if (handle == nullptr || !SetCommonOptions(handle.get(), limits_, &chain, error_buffer)) {
+  char* error_buffer = fetch->error_buffer;
+  fetch->handle.reset(curl_easy_init());
+  if (fetch->handle == nullptr || !SetCommonOptions(fetch->handle.get(), limits_, &chain, error_buffer)) {
     return Fail(RequestErrorPrefix(url) + "cannot set up the HTTP client");
   }
+  Fetch* f = fetch.get();
+  fetch->raw.emplace(fetch->transfer, [f](CURLcode code) { return f->BodyFailure(code); });
 
   for (int requests_sent = 0;;) {
     std::string prefix = RequestErrorPrefix(url);
     if (Result<void> ok = CheckRequestUrl(url); !ok) return Fail(prefix + ok.error().message);
     Result<RequestHead> head = BuildRequestHead(url, user_agent, referer);
     if (!head) return Fail(prefix + head.error().message);
-    HeaderList headers = MakeHeaderList(*head);
-    CURL* h = handle.get();
-    Exchange exchange(&chain, h, limits_.max_body_bytes);
+    fetch->headers = MakeHeaderList(*head);
+    CURL* h = fetch->handle.get();
+    Exchange& exchange = fetch->exchange.emplace(&chain, h, limits_.max_body_bytes);
+    exchange.raw = &*fetch->raw;
     Clock::time_point now = Clock::now();
     if (std::optional<std::string> failure = chain.watch.Exceeded(now)) return Fail(prefix + *failure);
     chain.watch.StartRequest();
     // OnProgress keeps the whole-chain limit; this timeout, a second later, is its backstop
     // for any stretch in which libcurl does not call it.
     long timeout_ms = static_cast<long>(chain.watch.ChainTimeLeft(now).count()) + 1000;
-    if (headers == nullptr || curl_easy_setopt(h, CURLOPT_URL, head->connect_url.c_str()) != CURLE_OK ||
+    if (fetch->headers == nullptr || curl_easy_setopt(h, CURLOPT_URL, head->connect_url.c_str()) != CURLE_OK ||
         curl_easy_setopt(h, CURLOPT_REQUEST_TARGET, head->target.c_str()) != CURLE_OK ||
-        curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get()) != CURLE_OK ||
+        curl_easy_setopt(h, CURLOPT_HTTPHEADER, fetch->headers.get()) != CURLE_OK ||
         curl_easy_setopt(h, CURLOPT_HEADERDATA, &exchange) != CURLE_OK ||
         curl_easy_setopt(h, CURLOPT_WRITEDATA, &exchange) != CURLE_OK ||
         curl_easy_setopt(h, CURLOPT_XFERINFODATA, &exchange) != CURLE_OK ||
@@ -366,8 +400,19 @@ Result<LoadedDocument> FeedClient::Get(std::string_view link, std::string_view u
       return Fail(prefix + CurlFailureText(CURLE_URL_MALFORMAT, error_buffer));
     }
     error_buffer[0] = '\0';
-    CURLcode code = curl_easy_perform(h);
+    // Runs until the head of the response is read; the body, if it is wanted, is read as
+    // the reader pulls it.
+    fetch->transfer.Start(h);
+    fetch->transfer.RunUntil([&exchange] { return exchange.disposition != Disposition::kUndecided; });
     ++requests_sent;
+    if (exchange.disposition == Disposition::kReadBody) {
+      fetch->body.emplace(*fetch->raw, exchange.gzip, limits_.max_body_bytes);
+      return std::unique_ptr<DocumentStream>(std::move(fetch));
+    }
+    // Any other response ends its transfer with its head (the callback stops it there).
+    fetch->transfer.RunUntil([] { return false; });
+    CURLcode code = fetch->transfer.result();
+    fetch->transfer.Stop();
     // The list must outlive the transfer; the handle keeps a pointer to it until reset.
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
 
@@ -392,16 +437,15 @@ Result<LoadedDocument> FeedClient::Get(std::string_view link, std::string_view u
         continue;
       }
       case Disposition::kReadBody:
-        if (code == CURLE_OK) {
-          exchange.body->Finish();
-        } else if (std::optional<std::string> limit = LimitFailure(exchange, code)) {
-          exchange.body->BreakOff(std::move(*limit));
-        } else if (!exchange.stopped_on_purpose) {
-          exchange.body->BreakOff(CurlFailureText(code, error_buffer));
-        }
-        return exchange.body->TakeDocument();
+        break;  // returned above
     }
   }
+}
+
+Result<LoadedDocument> FeedClient::Get(std::string_view link, std::string_view user_agent) const {
+  Result<std::unique_ptr<DocumentStream>> body = Open(link, user_agent);
+  if (!body) return std::unexpected(std::move(body.error()));
+  return ReadToEnd(**body);
 }
 
 }  // namespace repowatch

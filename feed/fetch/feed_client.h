@@ -4,6 +4,7 @@
 #define REPOWATCH_FEED_FETCH_FEED_CLIENT_H_
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "feed/document.h"
@@ -41,6 +42,13 @@ class FeedClient {
   // body, as the body's stream_error within it. A header line too long to hold fails with
   // "response header too large" after the prefix.
   Result<LoadedDocument> Get(std::string_view link, std::string_view user_agent) const;
+
+  // Opens the same request chain as Get and returns the final 2xx response's body as a
+  // stream that pulls from the network as it is read: decoded from gzip on the way, capped,
+  // and failing with the transfer's text (or a time limit's) where the body broke off. The
+  // connection and the handle live as long as the stream; the time limits keep counting
+  // while it is read.
+  Result<std::unique_ptr<DocumentStream>> Open(std::string_view link, std::string_view user_agent) const;
 
  private:
   FeedClientLimits limits_;

@@ -1,6 +1,9 @@
 #include "feed/fetch/gzip_decoder.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace repowatch {
 
@@ -39,16 +42,31 @@ Result<void> GzipDecoder::Failed() {
 }
 
 Result<void> GzipDecoder::Decode(std::string_view input, std::string* out, uint64_t max_size) {
+  // Decoding stops as soon as out holds more than max_size bytes.
+  while (out->size() <= max_size) {
+    const uint64_t room = max_size - out->size();  // growth past it ends decoding
+    const size_t growth = room >= SIZE_MAX ? SIZE_MAX : static_cast<size_t>(room) + 1;
+    Result<size_t> consumed = DecodeSome(input, out, growth);
+    if (!consumed) return std::unexpected(std::move(consumed.error()));
+    input.remove_prefix(*consumed);
+    if (input.empty() && !output_full_) break;
+  }
+  return {};
+}
+
+Result<size_t> GzipDecoder::DecodeSome(std::string_view input, std::string* out, size_t max_growth) {
   if (!error_.empty()) return Fail(error_);
   unsigned char buffer[kChunk];
   stream_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
-  stream_.avail_in = static_cast<uInt>(input.size());
-  bool output_full = false;
-  while (stream_.avail_in > 0 || output_full) {
+  stream_.avail_in = static_cast<uInt>(std::min<size_t>(input.size(), UINT32_MAX));
+  const size_t start = out->size();
+  // Invariant: the input before next_in is decoded and its output appended to *out, except
+  // what zlib holds back when output_full_ is set.
+  while ((stream_.avail_in > 0 || output_full_) && out->size() - start < max_growth) {
     if (!in_member_) {
       // The next bytes start a new member: after the first one, zlib needs a reset.
-      if (member_ended_ && inflateReset(&stream_) != Z_OK) return Failed();
-      if (!StartMember()) return Failed();
+      if (member_ended_ && inflateReset(&stream_) != Z_OK) return std::unexpected(Failed().error());
+      if (!StartMember()) return std::unexpected(Failed().error());
       in_member_ = true;
     }
     stream_.next_out = buffer;
@@ -59,20 +77,19 @@ Result<void> GzipDecoder::Decode(std::string_view input, std::string* out, uint6
     if ((stream_.data_type & 64) != 0 && (stream_.data_type & 128) != 0) in_trailer_ = true;
     size_t produced = kChunk - stream_.avail_out;
     out->append(reinterpret_cast<const char*>(buffer), produced);
-    output_full = stream_.avail_out == 0;
+    output_full_ = stream_.avail_out == 0;
     if (rc == Z_STREAM_END) {
       in_member_ = false;
       member_ended_ = true;
-      output_full = false;
+      output_full_ = false;
     } else if (rc == Z_BUF_ERROR) {
-      if (stream_.avail_in == 0 && !output_full) break;  // needs more input
-      return Failed();
+      if (stream_.avail_in == 0 && !output_full_) break;  // needs more input
+      return std::unexpected(Failed().error());
     } else if (rc != Z_OK) {
-      return Failed();
+      return std::unexpected(Failed().error());
     }
-    if (out->size() > max_size) return {};
   }
-  return {};
+  return input.size() - stream_.avail_in;
 }
 
 Result<void> GzipDecoder::Finish() {

@@ -25,6 +25,15 @@ class GzipDecoder {
   // zlib's text for other corrupt data; after a failure every call fails the same way.
   Result<void> Decode(std::string_view input, std::string* out, uint64_t max_size);
 
+  // Decodes from the front of `input` and appends the output to *out, stopping once out has
+  // grown by at least `max_growth` bytes (by less than 16 KiB more). Returns how many input
+  // bytes were consumed; the rest must be passed again. With output still held back
+  // (has_pending_output), call again even with no input. Fails as Decode does.
+  Result<size_t> DecodeSome(std::string_view input, std::string* out, size_t max_growth);
+
+  // The last DecodeSome stopped with decoded output not yet handed out.
+  bool has_pending_output() const { return output_full_; }
+
   // Checks the end of the input: fails with "unexpected EOF" when it stopped inside a
   // member. No input at all is a clean, empty end.
   Result<void> Finish();
@@ -42,6 +51,7 @@ class GzipDecoder {
   bool ready_ = false;      // inflateInit2 succeeded
   bool in_member_ = false;  // a member started and has not ended yet
   bool member_ended_ = false;  // at least one member ended: the next needs a reset
+  bool output_full_ = false;  // the last inflate filled its output: more may be held back
   std::string error_;       // set after a failure
 };
 

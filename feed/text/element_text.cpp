@@ -9,12 +9,13 @@
 namespace repowatch {
 
 Result<std::string> DecodeElementText(XmlPullReader& reader) {
-  Result<std::string> markup = reader.ReadElementWhole();
+  // The inner markup as the reader holds it: a copy is made only where a text is kept.
+  Result<std::string_view> markup = reader.ReadElementWholeView();
   if (!markup.has_value()) return std::unexpected(markup.error());
   const std::string_view text = TrimUnicodeSpace(*markup);
   if (HoldsCdataMarker(text)) {
     const size_t begin = static_cast<size_t>(text.data() - markup->data());
-    return UnwrapCdataOf(std::move(*markup), begin, text.size());
+    return UnwrapCdataOf(std::string(*markup), begin, text.size());
   }
   return DecodeReferences(text);
 }

@@ -37,14 +37,15 @@ Result<std::string> DecodeTextConstruct(XmlPullReader& reader) {
   const std::string type = LastAttributeLower(reader, "type");
   const std::string mode = LastAttributeLower(reader, "mode");
 
-  Result<std::string> markup = reader.ReadElementWhole();
+  // The inner markup as the reader holds it: a copy is made only where a text is kept.
+  Result<std::string_view> markup = reader.ReadElementWholeView();
   if (!markup.has_value()) return std::unexpected(markup.error());
   const std::string_view text = TrimUnicodeSpace(*markup);
   const bool xhtml = type.find("xhtml") != std::string::npos;
 
   if (HoldsCdataMarker(text)) {
     const size_t begin = static_cast<size_t>(text.data() - markup->data());
-    std::string unwrapped = UnwrapCdataOf(std::move(*markup), begin, text.size());
+    std::string unwrapped = UnwrapCdataOf(std::string(*markup), begin, text.size());
     if (type == "html" || xhtml) return ResolveLinks(base, std::move(unwrapped));
     return unwrapped;
   }

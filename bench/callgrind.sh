@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Instruction counts (callgrind), the figure that does not move between machines: the tool
+# (`-r -n 1`, from a loopback HTTP server) and the pugixml load-and-walk peer on generated
+# GitHub-shaped Atom, RSS and JSON Feed documents of 1 MB and 10 MB. Prints each count and
+# the marginal instructions per input byte, (I(10 MB) - I(1 MB)) / (bytes(10 MB) - bytes(1 MB)),
+# which leaves out start-up and the fixed costs of a fetch. With BASELINE_REV, the tool built
+# from that git revision is counted too.
+# Usage: bench/callgrind.sh [BASELINE_REV]   (builds in build-e2e and build-e2e-base, as
+# bench/e2e.sh does)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+scripts/install-deps.sh --bench
+cmake -S . -B build-e2e -DCMAKE_BUILD_TYPE=Release -DREPOWATCH_TESTS=OFF -DREPOWATCH_BENCH=ON >/dev/null
+cmake --build build-e2e --target repowatch pugixml_walk make_feed -j4 >/dev/null
+bin=build-e2e/repowatch
+baseline_rev=${1:-}
+base_bin=
+if [[ -n "$baseline_rev" ]]; then
+  # As in bench/e2e.sh: the baseline's sources in build-e2e-base/src, unpacked once per revision.
+  commit=$(git rev-parse "$baseline_rev^{commit}")
+  if [[ "$(cat build-e2e-base/revision 2>/dev/null)" != "$commit" ]]; then
+    rm -rf build-e2e-base
+    mkdir -p build-e2e-base/src
+    git archive "$commit" | tar -x -C build-e2e-base/src
+    echo "$commit" >build-e2e-base/revision
+  fi
+  cmake -S build-e2e-base/src -B build-e2e-base/build -DCMAKE_BUILD_TYPE=Release -DREPOWATCH_TESTS=OFF >/dev/null
+  cmake --build build-e2e-base/build --target repowatch -j4 >/dev/null
+  base_bin=build-e2e-base/build/repowatch
+fi
+
+work=$(mktemp -d)
+server_pid=
+cleanup() {
+  [[ -n "$server_pid" ]] && kill "$server_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+for kind in atom rss json; do
+  for mb in 1 10; do
+    mkdir -p "$work/docs/$kind-$mb"
+    build-e2e/bench/make_feed "$kind" "${mb}000000" >"$work/docs/$kind-$mb/releases.atom"
+  done
+done
+port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+python3 -m http.server "$port" --bind 127.0.0.1 --directory "$work/docs" >/dev/null 2>&1 &
+server_pid=$!
+for _ in $(seq 100); do
+  curl -s -o /dev/null "http://127.0.0.1:$port/" && break
+  sleep 0.1
+done
+
+# Total instructions of one program run under callgrind.
+instructions() {
+  valgrind --tool=callgrind --callgrind-out-file="$work/callgrind.out" "$@" >/dev/null 2>"$work/valgrind.log"
+  grep -E '^(summary|totals):' "$work/callgrind.out" | head -n 1 | awk '{print $2}'
+}
+
+printf '%-6s %-8s %16s %16s %10s\n' kind program "Ir at 1 MB" "Ir at 10 MB" "Ir/byte"
+for kind in atom rss json; do
+  small="$work/docs/$kind-1/releases.atom"
+  large="$work/docs/$kind-10/releases.atom"
+  bytes=$(( $(stat -c %s "$large") - $(stat -c %s "$small") ))
+  programs=(tool)
+  [[ -n "$base_bin" ]] && programs+=(baseline)
+  [[ $kind != json ]] && programs+=(pugixml)
+  for program in "${programs[@]}"; do
+    if [[ $program == tool || $program == baseline ]]; then
+      binary=$bin
+      [[ $program == baseline ]] && binary=$base_bin
+      run() { instructions "$binary" -u "http://127.0.0.1:$port/$kind-$1/releases.atom" -r -n 1 -o "$work/out"; }
+    else
+      run() { instructions build-e2e/bench/pugixml_walk "$work/docs/$kind-$1/releases.atom"; }
+    fi
+    mkdir -p "$work/out"
+    i1=$(run 1)
+    i10=$(run 10)
+    printf '%-6s %-8s %16s %16s %10s\n' "$kind" "$program" "$i1" "$i10" \
+      "$(python3 -c "print('%.2f' % (($i10 - $i1) / $bytes))")"
+  done
+done

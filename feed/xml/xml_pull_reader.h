@@ -71,7 +71,7 @@ class XmlPullReader {
   // inner markup exactly as it stands (after any encoding switch), up to the "<" of the end
   // tag that closes it (a stray end tag naming an outer element included). Afterwards the
   // reader stands on an end-tag event with the element's name, and the element's scopes have
-  // ended.
+  // ended. For tests and benchmarks: the readers take the view form below.
   Result<std::string> ReadElementWhole();
   // ReadElementWhole without a copy: the view lasts until the next call on the reader.
   Result<std::string_view> ReadElementWholeView();

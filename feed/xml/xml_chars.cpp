@@ -60,7 +60,7 @@ int XmlCharLengthSlow(const unsigned char* p, size_t left) {
   return code_point >= 0 && IsXmlChar(code_point) ? length : 0;
 }
 
-bool ValidateXmlText(std::string_view text, std::string* message) {
+Result<void> ValidateXmlText(std::string_view text) {
   const auto* s = reinterpret_cast<const unsigned char*>(text.data());
   const size_t n = text.size();
   size_t i = 0;
@@ -75,8 +75,7 @@ bool ValidateXmlText(std::string_view text, std::string* message) {
     const unsigned char c = s[i];
     if (c < 0x80) {
       if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
-        *message = "illegal character code " + CodePointName(c);
-        return false;
+        return Fail("illegal character code " + CodePointName(c));
       }
       ++i;
       continue;
@@ -84,16 +83,14 @@ bool ValidateXmlText(std::string_view text, std::string* message) {
     int length = 1;
     const int cp = DecodeUtf8(text.substr(i), &length);
     if (cp < 0) {
-      *message = "invalid UTF-8";
-      return false;
+      return Fail("invalid UTF-8");
     }
     if (!IsXmlChar(cp)) {
-      *message = "illegal character code " + CodePointName(cp);
-      return false;
+      return Fail("illegal character code " + CodePointName(cp));
     }
     i += static_cast<size_t>(length);
   }
-  return true;
+  return {};
 }
 
 std::string CodePointName(int code_point) {

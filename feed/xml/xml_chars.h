@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "util/ascii.h"
+#include "util/error.h"
 #include "util/strings.h"  // TrimUnicodeSpace
 
 namespace repowatch {
@@ -40,9 +41,9 @@ inline int XmlCharLength(const unsigned char* p, size_t left) {
   return XmlCharLengthSlow(p, left);
 }
 
-// Checks that `text` is valid UTF-8 holding only XML characters. On failure returns false
-// and sets *message to "invalid UTF-8" or "illegal character code U+XXXX".
-bool ValidateXmlText(std::string_view text, std::string* message);
+// Checks that `text` is valid UTF-8 holding only XML characters; fails with "invalid UTF-8"
+// or "illegal character code U+XXXX" (the caller says where).
+Result<void> ValidateXmlText(std::string_view text);
 
 // "U+" and the code point in at least four upper-case hexadecimal digits.
 std::string CodePointName(int code_point);

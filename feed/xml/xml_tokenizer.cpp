@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "feed/xml/encoding/encoding.h"
 #include "feed/xml/xml_chars.h"
@@ -499,8 +500,9 @@ Result<void> XmlPullReader::State::TakeRun(size_t begin, size_t end, Run kind, s
   auto decoded = DecodeRun(begin, end, references, decoded_text);
   if (!decoded) return decoded;
   pos = after;
-  std::string message;
-  if (!ValidateXmlText(*decoded_text, &message)) return std::unexpected(Syntax(pos, message));
+  if (auto valid = ValidateXmlText(*decoded_text); !valid) {
+    return std::unexpected(Syntax(pos, valid.error().message));
+  }
   return {};
 }
 
@@ -547,14 +549,20 @@ Result<bool> XmlPullReader::State::PassPiece(size_t begin, bool cdata, bool keep
     std::string decoded;
     auto decoded_run = DecodeRun(begin, end, !cdata, &decoded);
     if (!decoded_run) return std::unexpected(decoded_run.error());
-    if (passed_run.invalid.empty()) ValidateXmlText(decoded, &passed_run.invalid);
+    if (passed_run.invalid.empty()) {
+      if (auto valid = ValidateXmlText(decoded); !valid) {
+        passed_run.invalid = std::move(valid.error().message);
+      }
+    }
     if (!passed_run.active) text.clear();
     text.append(decoded);
   } else if (passed_run.invalid.empty() && !CheckRun(begin, end, !cdata)) {
     std::string decoded;
     auto decoded_run = DecodeRun(begin, end, !cdata, &decoded);
     if (!decoded_run) return std::unexpected(decoded_run.error());
-    ValidateXmlText(decoded, &passed_run.invalid);
+    if (auto valid = ValidateXmlText(decoded); !valid) {
+      passed_run.invalid = std::move(valid.error().message);
+    }
   }
   passed_run.active = true;
   passed_run.kind = cdata ? PassedRun::kCdata : PassedRun::kText;

@@ -16,6 +16,7 @@
 #include "feed/fetch/status_line.h"
 #include "feed/fetch/transfer.h"
 #include "feed/fetch/transfer_watch.h"
+#include "feed/fetch/trust_roots.h"
 #include "feed/url/url.h"
 #include "util/quote.h"
 #include "util/strings.h"
@@ -256,13 +257,7 @@ bool SetCommonOptions(CURL* handle, const FeedClientLimits& limits, Chain* chain
   set(curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, OnBodyBytes));
   // Larger pieces from the socket: fewer reads and callbacks for a body of many megabytes.
   set(curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, kReceiveBufferBytes));
-  if (const char* file = NonEmptyEnvironment("SSL_CERT_FILE")) {
-    set(curl_easy_setopt(handle, CURLOPT_CAINFO, file));
-  }
-  if (const char* dir = NonEmptyEnvironment("SSL_CERT_DIR")) {
-    set(curl_easy_setopt(handle, CURLOPT_CAPATH, dir));
-  }
-  return ok;
+  return ok && SetTrustRoots(handle);
 }
 
 HeaderList MakeHeaderList(const RequestHead& head) {

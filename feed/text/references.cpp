@@ -324,6 +324,8 @@ bool DecodeSome(const char** p_in, const char* end, OutputBuffer& out, size_t* n
 }  // namespace
 
 void AppendDecodedReferences(std::string_view text, std::string* out) {
+  // An empty view may have no storage at all; nothing below may touch it.
+  if (text.empty()) return;
   const char* p = text.data();
   const char* const end = p + text.size();
   // Room for the text as it stands; only rare references need more, and decoding then goes

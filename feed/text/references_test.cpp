@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "feed/text/html_entities.h"
+#include "feed/text/references.h"
 #include "feed/text/text.h"
 
 namespace repowatch {
@@ -106,6 +107,15 @@ INSTANTIATE_TEST_SUITE_P(
                     CommonReference{"&#38;", "&"}, CommonReference{"&#60;", "<"},
                     CommonReference{"&#62;", ">"}, CommonReference{"&#x27;", "'"},
                     CommonReference{"&#X27;", "'"}));
+
+// A view with no storage (an element read whole with nothing inside) decodes to nothing,
+// without handing its null pointer on (the sanitizer build checks that).
+TEST(DecodeReferencesEmpty, ViewWithoutStorage) {
+  EXPECT_EQ(DecodeReferences(std::string_view()), "");
+  std::string out = "kept";
+  AppendDecodedReferences(std::string_view(), &out);
+  EXPECT_EQ(out, "kept");
+}
 
 TEST(HtmlEntityTable, IsSortedAndFindsEveryName) {
   for (int i = 0; i < kHtmlEntityCount; ++i) {

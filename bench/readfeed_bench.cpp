@@ -79,7 +79,7 @@ int64_t PeakRssBytes() {
 
 // A byte count shown with binary prefixes (k = 1024).
 benchmark::Counter Bytes(int64_t bytes) {
-  return benchmark::Counter(bytes, benchmark::Counter::kDefaults, benchmark::Counter::kIs1024);
+  return benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kDefaults, benchmark::Counter::kIs1024);
 }
 
 void SetCounters(benchmark::State& state, const LoadedDocument& document, int64_t heap_base) {

@@ -1,5 +1,7 @@
 #include "util/quote.h"
 
+#include "util/utf8.h"
+
 namespace repowatch {
 
 namespace {

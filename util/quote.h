@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-// The UTF-8 codec lives in util/utf8.h; files that still reach it through this header are
-// moved over as they are next worked on.
+// The UTF-8 codec lives in util/utf8.h. Stop-gap: fuzz/encoding_fuzzer.cpp still reaches it
+// through this header; drop this include once it includes util/utf8.h itself.
 #include "util/utf8.h"
 
 namespace repowatch {

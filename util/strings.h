@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "util/ascii.h"
+
 namespace repowatch {
 
 // `text` with ASCII letters A-Z turned to lower case; other bytes unchanged.
@@ -25,7 +27,7 @@ class LowerName {
  public:
   explicit LowerName(std::string_view name) {
     if (name.size() > sizeof buffer_) return;
-    for (char c : name) buffer_[size_++] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+    for (char c : name) buffer_[size_++] = ToLowerAscii(c);
   }
   std::string_view view() const { return std::string_view(buffer_, size_); }
 

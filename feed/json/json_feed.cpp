@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "feed/date/date.h"
+#include "feed/json/json_bytes.h"
 #include "feed/json/json_feed_fields.h"
 #include "feed/json/json_stream_tokenizer.h"
 
@@ -27,8 +28,6 @@ bool IsSkippedLeadingByte(int c) {
   }
 }
 
-bool IsSpace(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 
 // Decodes a JSON Feed document into the fixed records of its key table, in one pass over the
 // stream, keeping of each item what an entry needs.
@@ -176,7 +175,7 @@ Result<std::vector<FeedEntry>> StreamFeedDecoder::Decode() {
   // first other byte.
   for (int c = tokens_.Peek(); IsSkippedLeadingByte(c); c = tokens_.Peek()) {
     tokens_.Advance();
-    if (!IsSpace(c)) {
+    if (!IsJsonSpace(c)) {
       Hold("ReadObject", std::string("expect { or n, but found ") + static_cast<char>(c));
     }
   }
@@ -409,7 +408,7 @@ bool StreamFeedDecoder::ReadInt64() {
   if (failed_) return Skip();
   const int c = tokens_.Peek();
   if (c == 'n') return tokens_.SkipLiteral("null") || Stop();
-  if (c != '-' && !IsDigit(c)) return Mismatch("ReadInt64", "unexpected character: ");
+  if (c != '-' && !IsJsonDigit(c)) return Mismatch("ReadInt64", "unexpected character: ");
   std::string problem;
   JsonNumberPart rest;
   switch (tokens_.ReadWholeNumber(&problem, &rest)) {

@@ -1,5 +1,7 @@
 #include "feed/json/json_feed_fields.h"
 
+#include "util/ascii.h"
+
 namespace repowatch {
 
 namespace {
@@ -12,7 +14,7 @@ bool LowerCaseEquals(std::string_view table_key, std::string_view key) {
   for (char expected : table_key) {
     if (at == key.size()) return false;
     char c = key[at];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    c = ToLowerAscii(c);
     if (c == expected) {
       ++at;
     } else if (expected == 'i' && key.substr(at, 2) == "\xC4\xB0") {

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "feed/json/json_bytes.h"
 #include "feed/json/json_string_blocks.h"
 #include "feed/json/json_tokenizer.h"
 #include "util/utf8.h"
@@ -15,8 +16,6 @@ namespace {
 
 using namespace json_blocks;
 
-bool IsSpace(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 
 std::string DecimalText(uint64_t value) {
   char buffer[24];
@@ -69,7 +68,7 @@ bool JsonStreamTokenizer::Ensure(size_t count) {
 
 void JsonStreamTokenizer::SkipSpace() {
   for (;;) {
-    while (pos_ < end_ && IsSpace(static_cast<unsigned char>(data_[pos_]))) ++pos_;
+    while (pos_ < end_ && IsJsonSpace(static_cast<unsigned char>(data_[pos_]))) ++pos_;
     if (pos_ < end_ || !Refill()) return;
   }
 }
@@ -158,13 +157,13 @@ bool JsonStreamTokenizer::SkipNumberFrom(bool at_start, JsonNumberPart part) {
   if (at_start) {
     if (Peek() == '-') Advance();
     const int first = Next();
-    if (!IsDigit(first)) return false;
+    if (!IsJsonDigit(first)) return false;
     if (first == '0') {
       part = JsonNumberPart::kEnd;  // no more whole digits; a fraction or exponent may follow
     }
   }
   if (part == JsonNumberPart::kIntDigits) {
-    while (IsDigit(Peek())) Advance();
+    while (IsJsonDigit(Peek())) Advance();
   }
   if (part == JsonNumberPart::kIntDigits || (at_start && part == JsonNumberPart::kEnd)) {
     if (Peek() == '.') {
@@ -179,8 +178,8 @@ bool JsonStreamTokenizer::SkipNumberFrom(bool at_start, JsonNumberPart part) {
     }
   }
   if (part == JsonNumberPart::kFraction) {
-    if (!IsDigit(Next())) return false;
-    while (IsDigit(Peek())) Advance();
+    if (!IsJsonDigit(Next())) return false;
+    while (IsJsonDigit(Peek())) Advance();
     part = JsonNumberPart::kEnd;
     if (Peek() == 'e' || Peek() == 'E') {
       Advance();
@@ -189,8 +188,8 @@ bool JsonStreamTokenizer::SkipNumberFrom(bool at_start, JsonNumberPart part) {
   }
   if (part == JsonNumberPart::kExponent) {
     if (Peek() == '+' || Peek() == '-') Advance();
-    if (!IsDigit(Next())) return false;
-    while (IsDigit(Peek())) Advance();
+    if (!IsJsonDigit(Next())) return false;
+    while (IsJsonDigit(Peek())) Advance();
   }
   return true;
 }
@@ -199,10 +198,10 @@ JsonNumberStop JsonStreamTokenizer::ReadWholeNumber(std::string* problem, JsonNu
   const bool negative = Peek() == '-';
   if (negative) Advance();
   const int first = Next();
-  if (!IsDigit(first)) return JsonNumberStop::kMalformed;
+  if (!IsJsonDigit(first)) return JsonNumberStop::kMalformed;
   uint64_t magnitude = static_cast<uint64_t>(first - '0');
   if (first != '0') {
-    while (IsDigit(Peek())) {
+    while (IsJsonDigit(Peek())) {
       const unsigned digit = static_cast<unsigned>(Peek() - '0');
       Advance();
       if (magnitude > (UINT64_MAX - digit) / 10) {
@@ -278,7 +277,7 @@ bool JsonStreamTokenizer::SkipValue() {
       if (!SkipLiteral("false")) return false;
     } else if (c == 'n') {
       if (!SkipLiteral("null")) return false;
-    } else if (c == '-' || IsDigit(c)) {
+    } else if (c == '-' || IsJsonDigit(c)) {
       if (!SkipNumber()) return false;
     } else {
       return false;

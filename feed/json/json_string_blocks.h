@@ -13,6 +13,7 @@
 #endif
 
 #include "util/ascii.h"
+#include "util/word_scan.h"
 
 namespace repowatch {
 namespace json_blocks {
@@ -53,25 +54,15 @@ inline constexpr size_t kBlockBytes = 16;
   return static_cast<size_t>(std::countr_zero(mask));
 }
 #else
-inline constexpr size_t kBlockBytes = 8;
+inline constexpr size_t kBlockBytes = kScanWordBytes;
 
-// Each mask below has the high bit set in the bytes of a word that end a run; the lowest set
-// bit always marks the first such byte, because the borrows of the subtractions only run
-// from a byte that matches towards later ones.
-inline constexpr uint64_t kOnes = 0x0101010101010101;
-inline constexpr uint64_t kHighBits = 0x8080808080808080;
-
-[[gnu::always_inline]] inline uint64_t ZeroBytes(uint64_t word) {
-  return (word - kOnes) & ~word & kHighBits;
-}
-
+// A machine word at a time (util/word_scan.h).
 [[gnu::always_inline]] inline size_t FirstRunEndInBlock(const char* bytes, uint8_t run_class) {
-  uint64_t word;
-  std::memcpy(&word, bytes, sizeof word);
-  uint64_t mask = ZeroBytes(word ^ (kOnes * '"')) | ZeroBytes(word ^ (kOnes * '\\'));
-  if (run_class == kEndsStrictRun) mask |= (word - kOnes * 0x20) & ~word & kHighBits;
+  const ScanWord word = LoadScanWord(bytes);
+  ScanWord mask = BytesEqualTo(word, '"') | BytesEqualTo(word, '\\');
+  if (run_class == kEndsStrictRun) mask |= BytesBelow(word, 0x20);
   if constexpr (std::endian::native == std::endian::little) {
-    return static_cast<size_t>(std::countr_zero(mask)) / 8;  // 8 when mask is 0
+    return FirstMarkedByte(mask);  // kBlockBytes when mask is 0
   } else {
     // Where the first byte loads into the top of the word, borrows can mark bytes before
     // the first real one: look at the bytes themselves.

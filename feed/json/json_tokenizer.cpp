@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "feed/json/json_bytes.h"
 #include "feed/json/json_string_blocks.h"
 #include "util/utf8.h"
 
@@ -13,8 +14,6 @@ namespace {
 
 using namespace json_blocks;
 
-bool IsSpace(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 
 bool IsHexDigit(int c) { return c >= 0 && kHexValues[static_cast<size_t>(c)] >= 0; }
 
@@ -48,7 +47,7 @@ std::string JsonFailureTail(std::string_view bytes, size_t position) {
 }
 
 void JsonTokenizer::SkipSpace() {
-  while (position_ < bytes_.size() && IsSpace(static_cast<unsigned char>(bytes_[position_]))) {
+  while (position_ < bytes_.size() && IsJsonSpace(static_cast<unsigned char>(bytes_[position_]))) {
     ++position_;
   }
 }
@@ -241,9 +240,9 @@ bool JsonTokenizer::ReadInt64OrNull(int64_t* out, JsonProblem* problem) {
   bool negative = c == '-';
   if (negative) c = NextByte();
   if (c < 0) return FailAtEnd("ReadInt64", problem);
-  if (!IsDigit(c)) return FailAtByte("ReadInt64", "unexpected character: ", problem);
+  if (!IsJsonDigit(c)) return FailAtByte("ReadInt64", "unexpected character: ", problem);
   uint64_t magnitude = static_cast<uint64_t>(c - '0');
-  while (IsDigit(PeekByte())) {
+  while (IsJsonDigit(PeekByte())) {
     unsigned digit = static_cast<unsigned>(PeekByte() - '0');
     Advance();
     if (magnitude > (UINT64_MAX - digit) / 10) return FailHere("ReadInt64", "overflow", problem);
@@ -388,24 +387,24 @@ bool JsonTokenizer::SkipNumber(JsonProblem* problem) {
   if (PeekByte() == '-') Advance();
   int c = NextByte();
   if (c < 0) return FailAtEnd("Skip", problem);
-  if (!IsDigit(c)) return FailAtByte("Skip", "expect a digit, but found ", problem);
+  if (!IsJsonDigit(c)) return FailAtByte("Skip", "expect a digit, but found ", problem);
   if (c != '0') {
-    while (IsDigit(PeekByte())) Advance();
+    while (IsJsonDigit(PeekByte())) Advance();
   }
   if (PeekByte() == '.') {
     Advance();
     c = NextByte();
     if (c < 0) return FailAtEnd("Skip", problem);
-    if (!IsDigit(c)) return FailAtByte("Skip", "expect a digit after ., but found ", problem);
-    while (IsDigit(PeekByte())) Advance();
+    if (!IsJsonDigit(c)) return FailAtByte("Skip", "expect a digit after ., but found ", problem);
+    while (IsJsonDigit(PeekByte())) Advance();
   }
   if (PeekByte() == 'e' || PeekByte() == 'E') {
     Advance();
     if (PeekByte() == '+' || PeekByte() == '-') Advance();
     c = NextByte();
     if (c < 0) return FailAtEnd("Skip", problem);
-    if (!IsDigit(c)) return FailAtByte("Skip", "expect a digit in the exponent, but found ", problem);
-    while (IsDigit(PeekByte())) Advance();
+    if (!IsJsonDigit(c)) return FailAtByte("Skip", "expect a digit in the exponent, but found ", problem);
+    while (IsJsonDigit(PeekByte())) Advance();
   }
   return true;
 }

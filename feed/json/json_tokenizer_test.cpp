@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "util/quote.h"
+#include "util/utf8.h"
 
 namespace repowatch {
 namespace {

@@ -3,13 +3,15 @@
 
 #include <cstdint>
 
+#include "util/ascii.h"
+
 namespace repowatch {
 namespace {
 
 int SextetOf(char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
+  if (IsAsciiUpper(c)) return c - 'A';
+  if (IsAsciiLower(c)) return c - 'a' + 26;
+  if (IsAsciiDigit(c)) return c - '0' + 52;
   if (c == '+') return 62;
   if (c == '/') return 63;
   return -1;

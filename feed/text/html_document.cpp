@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdlib>
 
+#include "util/ascii.h"
+
 namespace repowatch {
 
 struct HtmlDocument::Block {
@@ -24,8 +26,7 @@ int CountStartTagOpeners(std::string_view html) {
   for (size_t pos = html.find('<'); pos != std::string_view::npos;
        pos = html.find('<', pos + 1)) {
     if (pos + 1 < html.size()) {
-      char c = html[pos + 1];
-      if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) ++count;
+      if (IsAsciiAlpha(html[pos + 1])) ++count;
     }
   }
   return count;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "feed/text/html_document.h"
+#include "util/ascii.h"
 #include "util/strings.h"
 
 namespace repowatch {
@@ -37,9 +38,7 @@ bool ContainsIgnoringCase(std::string_view text, std::string_view lower_needle) 
   for (size_t i = 0; i + lower_needle.size() <= text.size(); ++i) {
     size_t j = 0;
     while (j < lower_needle.size()) {
-      char c = text[i + j];
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-      if (c != lower_needle[j]) break;
+      if (ToLowerAscii(text[i + j]) != lower_needle[j]) break;
       ++j;
     }
     if (j == lower_needle.size()) return true;

@@ -9,7 +9,9 @@
 #include "feed/text/html_entities.h"
 #include "feed/text/references.h"
 #include "feed/text/text.h"
-#include "util/quote.h"
+#include "util/ascii.h"
+#include "util/utf8.h"
+#include "util/word_scan.h"
 
 namespace repowatch {
 
@@ -17,9 +19,9 @@ const HtmlEntity* FindHtmlEntity(std::string_view name) {
   if (name.empty()) return nullptr;
   const char initial = name[0];
   int letter;
-  if (initial >= 'A' && initial <= 'Z') {
+  if (IsAsciiUpper(initial)) {
     letter = initial - 'A';
-  } else if (initial >= 'a' && initial <= 'z') {
+  } else if (IsAsciiLower(initial)) {
     letter = initial - 'a' + 26;
   } else {
     return nullptr;
@@ -44,17 +46,6 @@ const HtmlEntity* FindHtmlEntity(std::string_view name) {
 
 namespace {
 
-bool IsAsciiAlnum(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // What the HTML standard puts in place of numeric references to 0x80-0x9F (the Windows-1252
 // characters); the five bytes that code has no character for map to themselves.
 const uint16_t kC1Replacements[32] = {
@@ -67,7 +58,7 @@ const uint16_t kC1Replacements[32] = {
 // The characters of one decoded reference: at most two code points of four bytes each.
 struct DecodedReference {
   size_t consumed = 0;  // characters of the text it stood for; 0 when none starts there
-  int length = 0;
+  size_t length = 0;    // bytes of `bytes` in use, at most 8
   char bytes[8];
 };
 
@@ -88,8 +79,7 @@ DecodedReference DecodeOneReference(std::string_view text) {
     size_t digits_start = pos;
     int64_t value = 0;
     while (pos < text.size()) {
-      int digit = hex ? HexValue(text[pos]) : (text[pos] >= '0' && text[pos] <= '9'
-                                                   ? text[pos] - '0' : -1);
+      const int digit = DigitValue(text[pos], hex ? 16 : 10);
       if (digit < 0) break;
       // Saturate above the Unicode range so long digit runs cannot overflow.
       value = std::min<int64_t>(value * (hex ? 16 : 10) + digit, 0x110000);
@@ -98,7 +88,7 @@ DecodedReference DecodeOneReference(std::string_view text) {
     if (pos == digits_start) return decoded;
     if (pos < text.size() && text[pos] == ';') ++pos;
     decoded.consumed = pos;
-    decoded.length = static_cast<int>(PutUtf8(decoded.bytes, NumericReplacement(value)));
+    decoded.length = PutUtf8(decoded.bytes, NumericReplacement(value));
     return decoded;
   }
 
@@ -114,16 +104,16 @@ DecodedReference DecodeOneReference(std::string_view text) {
   }
   // Without a match ending in ";", the longest legacy name (one that may stand without ";")
   // at the start of the run is the reference.
-  for (size_t length = std::min<size_t>(name.size(), kHtmlLegacyNameMaxLength);
+  for (size_t length = std::min(name.size(), static_cast<size_t>(kHtmlLegacyNameMaxLength));
        entity == nullptr && length > 0; --length) {
     entity = FindHtmlEntity(name.substr(0, length));
     consumed = length + 1;
   }
   if (entity == nullptr) return decoded;
   decoded.consumed = consumed;
-  decoded.length = static_cast<int>(PutUtf8(decoded.bytes, entity->first));
+  decoded.length = PutUtf8(decoded.bytes, entity->first);
   if (entity->second != 0) {
-    decoded.length += static_cast<int>(PutUtf8(decoded.bytes + decoded.length, entity->second));
+    decoded.length += PutUtf8(decoded.bytes + decoded.length, entity->second);
   }
   return decoded;
 }
@@ -145,7 +135,7 @@ class OutputBuffer {
   }
   void Put(char c) { *cursor_++ = c; }
   // Stores eight characters at the cursor without moving it; Advance keeps some of them.
-  void Store8(uint64_t word) { std::memcpy(cursor_, &word, 8); }
+  void StoreWord(ScanWord word) { std::memcpy(cursor_, &word, kScanWordBytes); }
   void Advance(size_t length) { cursor_ += length; }
   // Whether `length` more characters fit.
   bool Fits(size_t length) const { return static_cast<size_t>(limit_ - cursor_) >= length; }
@@ -159,24 +149,22 @@ class OutputBuffer {
 
 // Copies the characters from `p` up to the next "&" and returns its position (`end` when
 // there is none). The output has room for the rest of the input, so whole words can be
-// stored ahead of the cursor. The first few words are tested a word at a time, since in
+// stored ahead of the cursor. The first 32 bytes are tested a word at a time, since in
 // escaped HTML the next reference is usually that close and a memchr call costs more.
 const char* CopyToAmpersand(const char* p, const char* end, OutputBuffer& out) {
-  constexpr uint64_t kOnes = 0x0101010101010101;
-  constexpr uint64_t kHighBits = 0x8080808080808080;
-  for (int words = 0; words < 4 && end - p >= 8; ++words) {
-    uint64_t word;
-    std::memcpy(&word, p, 8);
-    out.Store8(word);
-    const uint64_t x = word ^ (kOnes * '&');  // a zero byte where the word holds "&"
-    if (((x - kOnes) & ~x & kHighBits) != 0) {
+  constexpr size_t kWords = 32 / kScanWordBytes;
+  for (size_t words = 0; words < kWords && end - p >= static_cast<ptrdiff_t>(kScanWordBytes);
+       ++words) {
+    const ScanWord word = LoadScanWord(p);
+    out.StoreWord(word);
+    if (BytesEqualTo(word, '&') != 0) {
       size_t offset = 0;
       while (p[offset] != '&') ++offset;
       out.Advance(offset);
       return p + offset;
     }
-    out.Advance(8);
-    p += 8;
+    out.Advance(kScanWordBytes);
+    p += kScanWordBytes;
   }
   const char* amp = static_cast<const char*>(std::memchr(p, '&', static_cast<size_t>(end - p)));
   if (amp == nullptr) amp = end;
@@ -274,13 +262,14 @@ const char* DecodePiece(const char* begin, const char* piece_end, const char* te
                         OutputBuffer& out, size_t* needed) {
   const char* p = begin;
   while (p < piece_end) {
-    const char* amp = static_cast<const char*>(std::memchr(p, '&', piece_end - p));
+    const char* amp = static_cast<const char*>(std::memchr(p, '&', static_cast<size_t>(piece_end - p)));
     if (amp == nullptr) {
-      out.Write(p, piece_end - p);
+      out.Write(p, static_cast<size_t>(piece_end - p));
       return nullptr;
     }
-    out.Write(p, amp - p);
-    DecodedReference decoded = DecodeOneReference(std::string_view(amp, piece_end - amp));
+    out.Write(p, static_cast<size_t>(amp - p));
+    DecodedReference decoded =
+        DecodeOneReference(std::string_view(amp, static_cast<size_t>(piece_end - amp)));
     if (decoded.consumed == 0) {
       out.Put('&');
       p = amp + 1;
@@ -288,7 +277,7 @@ const char* DecodePiece(const char* begin, const char* piece_end, const char* te
     }
     const char* after = amp + decoded.consumed;
     // The output was sized for the input; a reference longer than its text needs more.
-    if (static_cast<size_t>(decoded.length) > decoded.consumed) {
+    if (decoded.length > decoded.consumed) {
       const size_t room = decoded.length + static_cast<size_t>(text_end - after);
       if (!out.Fits(room)) {
         *needed = room;
@@ -313,7 +302,8 @@ bool DecodeSome(const char** p_in, const char* end, OutputBuffer& out, size_t* n
       return true;
     }
     p = amp;
-    if (size_t consumed = DecodeCommonReference(amp, end - amp, out); consumed != 0) {
+    if (size_t consumed = DecodeCommonReference(amp, static_cast<size_t>(end - amp), out);
+        consumed != 0) {
       p += consumed;
       continue;
     }
@@ -326,7 +316,7 @@ bool DecodeSome(const char** p_in, const char* end, OutputBuffer& out, size_t* n
     }
     p = semicolon + 1;
   }
-  out.Write(p, end - p);
+  out.Write(p, static_cast<size_t>(end - p));
   *p_in = end;
   return true;
 }

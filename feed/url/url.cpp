@@ -228,8 +228,8 @@ Result<Url> ParseWithoutFragment(std::string_view rest) {
   // Scheme: a letter, then letters, digits, "+", "-" or ".", up to the first ":".
   for (size_t i = 0; i < rest.size(); ++i) {
     const auto c = static_cast<unsigned char>(rest[i]);
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) continue;
-    if ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.') {
+    if (IsAsciiAlpha(rest[i])) continue;
+    if (IsAsciiDigit(rest[i]) || c == '+' || c == '-' || c == '.') {
       if (i == 0) break;
       continue;
     }

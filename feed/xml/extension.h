@@ -11,6 +11,7 @@ namespace repowatch {
 
 // The prefix of namespace `space` (used as given, not trimmed): the canonical prefix table's
 // prefix, else the prefix the reader's namespace scope table maps it to, else `space` itself.
+// For tests only: the readers take the view form below.
 std::string PrefixForNamespace(const XmlPullReader& reader, std::string_view space);
 
 // PrefixForNamespace without a copy: the view points into the canonical table, the reader's

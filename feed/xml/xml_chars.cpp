@@ -4,7 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "util/quote.h"
+#include "util/utf8.h"
+#include "util/word_scan.h"
 
 namespace repowatch {
 namespace {
@@ -59,25 +60,22 @@ int XmlCharLengthSlow(const unsigned char* p, size_t left) {
   return code_point >= 0 && IsXmlChar(code_point) ? length : 0;
 }
 
-bool ValidateXmlText(std::string_view text, std::string* message) {
+Result<void> ValidateXmlText(std::string_view text) {
   const auto* s = reinterpret_cast<const unsigned char*>(text.data());
   const size_t n = text.size();
   size_t i = 0;
   while (i < n) {
-    // Eight plain ASCII bytes (no high bit, nothing below 0x20) at a time.
-    while (i + 8 <= n) {
-      uint64_t w;
-      std::memcpy(&w, s + i, 8);
-      const uint64_t high = 0x8080808080808080ULL;
-      if ((w & high) != 0 || ((w - 0x2020202020202020ULL) & ~w & high) != 0) break;
-      i += 8;
+    // A word of plain ASCII bytes (no high bit, nothing below 0x20) at a time.
+    while (i + kScanWordBytes <= n) {
+      const ScanWord w = LoadScanWord(s + i);
+      if ((BytesFrom0x80(w) | BytesBelow(w, 0x20)) != 0) break;
+      i += kScanWordBytes;
     }
     if (i >= n) break;
     const unsigned char c = s[i];
     if (c < 0x80) {
       if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
-        *message = "illegal character code " + CodePointName(c);
-        return false;
+        return Fail("illegal character code " + CodePointName(c));
       }
       ++i;
       continue;
@@ -85,16 +83,14 @@ bool ValidateXmlText(std::string_view text, std::string* message) {
     int length = 1;
     const int cp = DecodeUtf8(text.substr(i), &length);
     if (cp < 0) {
-      *message = "invalid UTF-8";
-      return false;
+      return Fail("invalid UTF-8");
     }
     if (!IsXmlChar(cp)) {
-      *message = "illegal character code " + CodePointName(cp);
-      return false;
+      return Fail("illegal character code " + CodePointName(cp));
     }
     i += static_cast<size_t>(length);
   }
-  return true;
+  return {};
 }
 
 std::string CodePointName(int code_point) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "util/ascii.h"
+#include "util/error.h"
 #include "util/strings.h"  // TrimUnicodeSpace
 
 namespace repowatch {
@@ -13,8 +15,7 @@ namespace repowatch {
 // Bytes that continue a name while scanning: ASCII letters, digits, "_", ":", ".", "-" and
 // every byte of 0x80 and above (the name is validated as a whole afterwards).
 constexpr bool IsXmlNameByte(unsigned char c) {
-  return c >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-         c == '_' || c == ':' || c == '.' || c == '-';
+  return c >= 0x80 || IsAsciiAlnum(static_cast<char>(c)) || c == '_' || c == ':' || c == '.' || c == '-';
 }
 
 // Whether `name` is valid UTF-8 forming an XML name (a NameStartChar, then NameChars).
@@ -40,9 +41,9 @@ inline int XmlCharLength(const unsigned char* p, size_t left) {
   return XmlCharLengthSlow(p, left);
 }
 
-// Checks that `text` is valid UTF-8 holding only XML characters. On failure returns false
-// and sets *message to "invalid UTF-8" or "illegal character code U+XXXX".
-bool ValidateXmlText(std::string_view text, std::string* message);
+// Checks that `text` is valid UTF-8 holding only XML characters; fails with "invalid UTF-8"
+// or "illegal character code U+XXXX" (the caller says where).
+Result<void> ValidateXmlText(std::string_view text);
 
 // "U+" and the code point in at least four upper-case hexadecimal digits.
 std::string CodePointName(int code_point);

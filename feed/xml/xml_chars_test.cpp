@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "util/quote.h"
+#include "util/utf8.h"
 
 namespace repowatch {
 namespace {
@@ -27,11 +27,10 @@ TEST(XmlChars, ValidateText) {
            Case{"\xF4\x90\x80\x80", "invalid UTF-8"},
            Case{"\x01\xFF", "illegal character code U+0001"},
        }) {
-    std::string message;
-    const bool valid = ValidateXmlText(c.text, &message);
-    EXPECT_EQ(valid, c.message.empty()) << c.text;
+    const auto valid = ValidateXmlText(c.text);
+    EXPECT_EQ(valid.has_value(), c.message.empty()) << c.text;
     if (!valid) {
-      EXPECT_EQ(message, c.message) << c.text;
+      EXPECT_EQ(valid.error().message, c.message) << c.text;
     }
   }
 }

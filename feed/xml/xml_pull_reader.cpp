@@ -3,12 +3,15 @@
 #include "feed/xml/xml_pull_reader.h"
 
 #include <exception>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "feed/xml/extension.h"
 #include "feed/xml/xml_chars.h"
 #include "feed/xml/xml_check.h"
 #include "feed/xml/xml_reader_state.h"
+#include "util/error.h"
 #include "util/strings.h"
 
 namespace repowatch {
@@ -16,6 +19,23 @@ namespace {
 
 bool NameMatches(std::string_view expected, std::string_view actual) {
   return expected == "*" || EqualsIgnoreCase(expected, actual);
+}
+
+// Runs `read`, a reading operation that may throw what the standard library throws
+// (std::bad_alloc, std::length_error), and keeps its failure in `failure`: the error it
+// returns, or the exception's text after "xml: ". A thrown failure also ends any capture.
+template <typename Read>
+auto KeepingFailure(std::optional<Error>& failure, bool& capturing, Read read)
+    -> decltype(read()) {
+  try {
+    auto result = read();
+    if (!result) failure = result.error();
+    return result;
+  } catch (const std::exception& e) {
+    capturing = false;
+    failure = Error{std::string("xml: ") + e.what()};
+    return std::unexpected(*failure);
+  }
 }
 
 }  // namespace
@@ -171,16 +191,8 @@ Result<XmlEvent> XmlPullReader::NextToken() {
   State& s = *state_;
   if (s.failure) return std::unexpected(*s.failure);
   if (s.event == XmlEvent::kEndDocument) return s.event;
-  try {
-    auto stepped = s.Step(true);
-    if (!stepped) {
-      s.failure = stepped.error();
-      return std::unexpected(stepped.error());
-    }
-  } catch (const std::exception& e) {
-    s.failure = Error{std::string("xml: ") + e.what()};
-    return std::unexpected(*s.failure);
-  }
+  auto stepped = KeepingFailure(s.failure, s.capturing, [&] { return s.Step(true); });
+  if (!stepped) return std::unexpected(stepped.error());
   return s.event;
 }
 
@@ -224,17 +236,7 @@ Result<void> XmlPullReader::SkipElement() {
   if (s.failure) return std::unexpected(*s.failure);
   if (s.event == XmlEvent::kStartTag) {
     // What lies inside is checked but neither delivered nor kept.
-    try {
-      auto passed = s.PassOverElement();
-      if (!passed) {
-        s.failure = passed.error();
-        return passed;
-      }
-      return {};
-    } catch (const std::exception& e) {
-      s.failure = Error{std::string("xml: ") + e.what()};
-      return std::unexpected(*s.failure);
-    }
+    return KeepingFailure(s.failure, s.capturing, [&] { return s.PassOverElement(); });
   }
   int64_t nested = 0;
   for (;;) {
@@ -270,35 +272,25 @@ Result<std::string_view> XmlPullReader::ReadElementWholeView() {
   if (s.event != XmlEvent::kStartTag) {
     return Fail("xml: an element can only be read whole from its start tag");
   }
-  try {
+  return KeepingFailure(s.failure, s.capturing, [&s]() -> Result<std::string_view> {
     s.captured.clear();
     if (s.end_pending) {  // "<name/>": nothing inside
-      auto closed = s.CloseByEndTag();
-      if (!closed) {
-        s.failure = closed.error();
-        return std::unexpected(closed.error());
-      }
+      RW_RETURN_IF_ERROR(s.CloseByEndTag());
       return std::string_view();
     }
     s.capturing = true;
     s.capture_start = s.pos;
     auto passed = s.PassOverElement();
     s.capturing = false;
-    if (!passed) {
-      s.failure = passed.error();
-      return std::unexpected(passed.error());
-    }
+    if (!passed) return std::unexpected(passed.error());
     // The inner markup is held from its start on (see Refill), unless an encoding switch
     // inside it moved what came before into `captured`.
-    const std::string_view rest = s.data.substr(s.capture_start, s.closing_tag_pos - s.capture_start);
+    const std::string_view rest =
+        s.data.substr(s.capture_start, s.closing_tag_pos - s.capture_start);
     if (s.captured.empty()) return rest;
     s.captured.append(rest);
     return std::string_view(s.captured);
-  } catch (const std::exception& e) {
-    s.capturing = false;
-    s.failure = Error{std::string("xml: ") + e.what()};
-    return std::unexpected(*s.failure);
-  }
+  });
 }
 
 Result<std::string> XmlPullReader::ReadElementWhole() {
@@ -325,7 +317,6 @@ const std::string& XmlPullReader::local() const { return state_->local; }
 const std::string& XmlPullReader::space() const { return state_->space; }
 const std::string& XmlPullReader::written_prefix() const { return state_->prefix; }
 const std::vector<XmlAttribute>& XmlPullReader::attributes() const { return state_->attrs; }
-std::vector<XmlAttribute>& XmlPullReader::mutable_attributes() { return state_->attrs; }
 const std::string& XmlPullReader::text() const { return state_->text; }
 
 std::optional<std::string_view> XmlPullReader::ScopePrefixFor(std::string_view space) const {

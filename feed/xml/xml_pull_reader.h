@@ -71,7 +71,7 @@ class XmlPullReader {
   // inner markup exactly as it stands (after any encoding switch), up to the "<" of the end
   // tag that closes it (a stray end tag naming an outer element included). Afterwards the
   // reader stands on an end-tag event with the element's name, and the element's scopes have
-  // ended.
+  // ended. For tests and benchmarks: the readers take the view form below.
   Result<std::string> ReadElementWhole();
   // ReadElementWhole without a copy: the view lasts until the next call on the reader.
   Result<std::string_view> ReadElementWholeView();
@@ -84,8 +84,6 @@ class XmlPullReader {
   // start tag it closes.
   const std::string& written_prefix() const;
   const std::vector<XmlAttribute>& attributes() const;
-  // The attributes of the current start tag, for callers that rewrite values in place.
-  std::vector<XmlAttribute>& mutable_attributes();
   // Text, comment, processing-instruction or directive text of the current event.
   const std::string& text() const;
   // The prefix (lower-cased, trimmed) that the namespace scope table in force maps `space`

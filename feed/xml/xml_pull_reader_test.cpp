@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -72,7 +73,7 @@ std::string Trace(std::string_view document,
                   std::optional<std::string> stream_error = std::nullopt) {
   XmlPullReader reader(document, stream_error);
   std::string trace = TraceReader(reader);
-  for (size_t chunk_size : {1, 2, 3, 7}) {
+  for (size_t chunk_size : std::initializer_list<size_t>{1, 2, 3, 7}) {
     EXPECT_EQ(TraceStream(document, stream_error, chunk_size), trace)
         << "in pieces of " << chunk_size;
   }
@@ -741,13 +742,27 @@ TEST(Reader, EveryTruncationEnds) {
   }
 }
 
+// Whatever byte is damaged, reading ends, at the end of the document or with a syntax
+// failure; the outcome is the same whether the document comes whole or in pieces (Trace),
+// and whether an element's inner markup is read whole or token by token.
 TEST(Reader, EveryDamagedByteEnds) {
   const std::string sample = kSample;
   for (size_t at = 0; at < sample.size(); ++at) {
     for (char damage : {'<', '>', '&', ']', '"', '/', '\r', '\0', '\xFF', ' '}) {
       std::string damaged = sample;
       damaged[at] = damage;
-      ReadsToTheEnd(damaged);
+      const bool ended = ReadsToTheEnd(damaged);
+      const std::string trace = Trace(damaged);
+      const bool traced_to_end = trace.ends_with(".");
+      EXPECT_EQ(ended, traced_to_end) << "damaged at " << at << ": " << trace;
+      if (!traced_to_end) {
+        EXPECT_TRUE(trace.find("!XML syntax error on line ") != std::string::npos ||
+                    trace.find("!xml: ") != std::string::npos)
+            << "damaged at " << at << ": " << trace;
+      }
+      if (damaged == sample) {
+        EXPECT_TRUE(ended) << "undamaged at " << at;
+      }
     }
   }
 }

@@ -4,12 +4,16 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "feed/xml/encoding/encoding.h"
 #include "feed/xml/xml_chars.h"
 #include "feed/xml/xml_reader_state.h"
+#include "util/ascii.h"
 #include "util/quote.h"
 #include "util/strings.h"
+#include "util/utf8.h"
+#include "util/word_scan.h"
 
 namespace repowatch {
 namespace {
@@ -27,11 +31,9 @@ struct ByteTable {
   unsigned char flags[256];
   constexpr ByteTable() : flags() {
     for (int c = 0; c < 256; ++c) {
-      const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-      const bool digit = c >= '0' && c <= '9';
       unsigned char f = 0;
       if (IsXmlNameByte(static_cast<unsigned char>(c))) f |= kNameByte;
-      if (letter || digit || c == '_' || c == ':' || c == '-') f |= kUnquotedByte;
+      if (IsAsciiAlnum(static_cast<char>(c)) || c == '_' || c == ':' || c == '-') f |= kUnquotedByte;
       if (c == ' ' || c == '\t' || c == '\n' || c == '\r') f |= kSpaceByte;
       if ((c >= 0x20 && c < 0x7F && c != '&' && c != ']') || c == '\t' || c == '\n') {
         f |= kPlainByte;
@@ -42,37 +44,18 @@ struct ByteTable {
 };
 constexpr ByteTable kBytes;
 
-// The texts are scanned a machine word at a time: eight bytes on a 64-bit target, four on
-// the 32-bit ones, where 64-bit arithmetic would take two registers and twice the work.
-using Word = uintptr_t;
-constexpr size_t kWordBytes = sizeof(Word);
-constexpr Word kOnes = ~Word{0} / 0xFF;  // 0x01 in every byte
-constexpr Word kHighBits = kOnes * 0x80;
+// The texts are scanned a machine word at a time (util/word_scan.h).
+using Word = ScanWord;
+constexpr size_t kWordBytes = kScanWordBytes;
 
-Word LoadWord(const char* bytes) {
-  Word word;
-  std::memcpy(&word, bytes, kWordBytes);
-  return word;
-}
-
-// The high bit of each byte of `word` (in memory order) that equals `value` is set, and
-// possibly of bytes after it; the lowest marked byte is always a true match.
-Word ByteMask(Word word, unsigned char value) {
-  const Word x = word ^ (kOnes * value);
-  return (x - kOnes) & ~x & kHighBits;
-}
-
-// The high bit of each byte of `word` below 0x20 or at 0x80 and above is set, and possibly
-// of bytes after the first such byte; the lowest marked byte is always a true one.
-Word ControlOrHighMask(Word word) {
-  return (word & kHighBits) | ((word - kOnes * 0x20) & ~word & kHighBits);
-}
+// Marks the bytes of `word` below 0x20 or at 0x80 and above.
+Word ControlOrHighMask(Word word) { return BytesFrom0x80(word) | BytesBelow(word, 0x20); }
 
 // The index of the first byte of the word at `bytes` that `mask` marks: "&" (when
 // `references`) or CR.
-size_t FirstMarkedByte(Word mask, const char* bytes, bool references) {
+size_t FirstMarkedTextByte(Word mask, const char* bytes, bool references) {
   if constexpr (std::endian::native == std::endian::little) {
-    return static_cast<size_t>(std::countr_zero(mask)) / 8;
+    return FirstMarkedByte(mask);
   } else {
     size_t k = 0;
     while (bytes[k] != '\r' && (!references || bytes[k] != '&')) ++k;
@@ -81,15 +64,6 @@ size_t FirstMarkedByte(Word mask, const char* bytes, bool references) {
 }
 
 bool Has(unsigned char byte, unsigned char flag) { return (kBytes.flags[byte] & flag) != 0; }
-
-int DigitValue(unsigned char c, int base) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (base == 16) {
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  }
-  return -1;
-}
 
 // The character of a predefined entity, or 0.
 char PredefinedEntity(std::string_view name) {
@@ -327,7 +301,7 @@ int32_t XmlPullReader::State::ParseReference(size_t amp, size_t* next) const {
     }
     const size_t digits = j;
     uint32_t value = 0;  // saturates just above the largest code point
-    for (int d; j < n && (d = DigitValue(byte(j), base)) >= 0; ++j) {
+    for (int d; j < n && (d = DigitValue(static_cast<char>(byte(j)), base)) >= 0; ++j) {
       value = value * static_cast<uint32_t>(base) + static_cast<uint32_t>(d);
       if (value > 0x110000) value = 0x110000;
     }
@@ -384,16 +358,16 @@ Result<void> XmlPullReader::State::DecodeRun(size_t begin, size_t end, bool refe
       // Eight bytes at a time: stored whole, counted up to the first byte that needs work.
       bool special_found = false;
       while (i + kWordBytes <= end) {
-        const Word word = LoadWord(s + i);
+        const Word word = LoadScanWord(s + i);
         std::memcpy(buffer + written, &word, kWordBytes);
         const Word mask =
-            (references ? ByteMask(word, '&') : 0) | (has_cr ? ByteMask(word, '\r') : 0);
+            (references ? BytesEqualTo(word, '&') : 0) | (has_cr ? BytesEqualTo(word, '\r') : 0);
         if (mask == 0) {
           i += kWordBytes;
           written += kWordBytes;
           continue;
         }
-        const size_t k = FirstMarkedByte(mask, s + i, references);
+        const size_t k = FirstMarkedTextByte(mask, s + i, references);
         i += k;
         written += k;
         special_found = true;
@@ -431,10 +405,10 @@ bool XmlPullReader::State::CheckRun(size_t begin, size_t end, bool references) c
     // character reference. Other references decode to allowed characters or stay as
     // written, so their bytes are checked as they stand.
     if (i + 2 * kWordBytes <= end) {
-      const Word word0 = LoadWord(s + i);
-      const Word word1 = LoadWord(s + i + kWordBytes);
-      const Word mask0 = ControlOrHighMask(word0) | (references ? ByteMask(word0, '#') : 0);
-      const Word mask1 = ControlOrHighMask(word1) | (references ? ByteMask(word1, '#') : 0);
+      const Word word0 = LoadScanWord(s + i);
+      const Word word1 = LoadScanWord(s + i + kWordBytes);
+      const Word mask0 = ControlOrHighMask(word0) | (references ? BytesEqualTo(word0, '#') : 0);
+      const Word mask1 = ControlOrHighMask(word1) | (references ? BytesEqualTo(word1, '#') : 0);
       if ((mask0 | mask1) == 0) {
         i += 2 * kWordBytes;
         continue;
@@ -447,7 +421,7 @@ bool XmlPullReader::State::CheckRun(size_t begin, size_t end, bool references) c
         for (size_t half = 0; half < 2 && stop == end; ++half) {
           Word mask = half == 0 ? mask0 : mask1;
           while (mask != 0) {
-            const size_t at = i + half * kWordBytes + static_cast<size_t>(std::countr_zero(mask)) / 8;
+            const size_t at = i + half * kWordBytes + FirstMarkedByte(mask);
             const unsigned char c = byte(at);
             if (c == '\n' || c == '\t' || c == '\r' || (c >= 0x20 && c < 0x80 && c != '#')) {
               mask &= mask - 1;
@@ -526,8 +500,9 @@ Result<void> XmlPullReader::State::TakeRun(size_t begin, size_t end, Run kind, s
   auto decoded = DecodeRun(begin, end, references, decoded_text);
   if (!decoded) return decoded;
   pos = after;
-  std::string message;
-  if (!ValidateXmlText(*decoded_text, &message)) return std::unexpected(Syntax(pos, message));
+  if (auto valid = ValidateXmlText(*decoded_text); !valid) {
+    return std::unexpected(Syntax(pos, valid.error().message));
+  }
   return {};
 }
 
@@ -574,14 +549,20 @@ Result<bool> XmlPullReader::State::PassPiece(size_t begin, bool cdata, bool keep
     std::string decoded;
     auto decoded_run = DecodeRun(begin, end, !cdata, &decoded);
     if (!decoded_run) return std::unexpected(decoded_run.error());
-    if (passed_run.invalid.empty()) ValidateXmlText(decoded, &passed_run.invalid);
+    if (passed_run.invalid.empty()) {
+      if (auto valid = ValidateXmlText(decoded); !valid) {
+        passed_run.invalid = std::move(valid.error().message);
+      }
+    }
     if (!passed_run.active) text.clear();
     text.append(decoded);
   } else if (passed_run.invalid.empty() && !CheckRun(begin, end, !cdata)) {
     std::string decoded;
     auto decoded_run = DecodeRun(begin, end, !cdata, &decoded);
     if (!decoded_run) return std::unexpected(decoded_run.error());
-    ValidateXmlText(decoded, &passed_run.invalid);
+    if (auto valid = ValidateXmlText(decoded); !valid) {
+      passed_run.invalid = std::move(valid.error().message);
+    }
   }
   passed_run.active = true;
   passed_run.kind = cdata ? PassedRun::kCdata : PassedRun::kText;

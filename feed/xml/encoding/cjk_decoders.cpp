@@ -52,6 +52,38 @@ void AppendPair(uint32_t code_point, unsigned trail, size_t* position, std::stri
   AppendReplacement(out);
 }
 
+// The skeleton of the decoders of lead/trail pairs (big5, euc-jp, shift_jis, euc-kr).
+// `read_single(byte, out)` reads a byte outside a pair and returns it when it is a lead byte
+// (held for the next one), else 0. `read_pair(lead, trail, &i, out)` reads the byte after a
+// lead, ends the pair with AppendPair (or appends itself) and returns the next lead: 0,
+// unless the two bytes only begin a longer sequence. A lead held at the end waits for more
+// bytes, unless `last`: the return value is how many bytes were decoded.
+template <typename ReadSingle, typename ReadPair>
+size_t DecodePairs(std::string_view bytes, bool last, std::string* out, ReadSingle read_single,
+                   ReadPair read_pair) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const size_t n = bytes.size();
+  size_t i = 0;
+  unsigned lead = 0;
+  size_t start = 0;  // where the sequence being read began
+  // Loop invariant: bytes[0, i) are decoded into *out, but for the sequence begun at
+  // bytes[start] when `lead` is not 0.
+  while (i < n) {
+    if (lead == 0) start = i;
+    const unsigned byte = p[i++];
+    if (lead != 0) {
+      lead = read_pair(lead, byte, &i, out);
+    } else {
+      lead = read_single(byte, out);
+    }
+  }
+  if (lead != 0) {
+    if (!last) return start;
+    AppendReplacement(out);
+  }
+  return n;
+}
+
 }  // namespace
 
 size_t DecodeGb18030(std::string_view bytes, bool last, std::string* out) {
@@ -125,174 +157,125 @@ size_t DecodeGb18030(std::string_view bytes, bool last, std::string* out) {
 }
 
 size_t DecodeBig5(std::string_view bytes, bool last, std::string* out) {
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  size_t n = bytes.size();
-  size_t i = 0;
-  unsigned lead = 0;
-  size_t start = 0;  // where the sequence being read began
-  while (i < n) {
-    if (lead == 0) start = i;
-    unsigned byte = p[i++];
-    if (lead != 0) {
-      unsigned l = lead;
-      lead = 0;
-      int64_t pointer = -1;
-      if (InRange(byte, 0x40, 0x7E) || InRange(byte, 0xA1, 0xFE)) {
-        unsigned offset = byte < 0x7F ? 0x40 : 0x62;
-        pointer = (l - 0x81) * 157 + (byte - offset);
-      }
-      // Four pointers stand for a letter with a combining mark.
-      switch (pointer) {
-        case 1133: out->append("\xC3\x8A\xCC\x84"); continue;  // U+00CA U+0304
-        case 1135: out->append("\xC3\x8A\xCC\x8C"); continue;  // U+00CA U+030C
-        case 1164: out->append("\xC3\xAA\xCC\x84"); continue;  // U+00EA U+0304
-        case 1166: out->append("\xC3\xAA\xCC\x8C"); continue;  // U+00EA U+030C
-        default: break;
-      }
-      uint32_t code_point = Big5CodePoint(pointer);
-      AppendPair(code_point, byte, &i, out);
-      continue;
-    }
+  auto read_single = [](unsigned byte, std::string* o) -> unsigned {
     if (byte < 0x80) {
-      out->push_back(static_cast<char>(byte));
+      o->push_back(static_cast<char>(byte));
     } else if (InRange(byte, 0x81, 0xFE)) {
-      lead = byte;
+      return byte;
     } else {
-      AppendReplacement(out);
+      AppendReplacement(o);
     }
-  }
-  if (lead != 0) {
-    if (!last) return start;
-    AppendReplacement(out);
-  }
-  return n;
+    return 0;
+  };
+  auto read_pair = [](unsigned lead, unsigned byte, size_t* i, std::string* o) -> unsigned {
+    int64_t pointer = -1;
+    if (InRange(byte, 0x40, 0x7E) || InRange(byte, 0xA1, 0xFE)) {
+      unsigned offset = byte < 0x7F ? 0x40 : 0x62;
+      pointer = (lead - 0x81) * 157 + (byte - offset);
+    }
+    // Four pointers stand for a letter with a combining mark.
+    switch (pointer) {
+      case 1133: o->append("\xC3\x8A\xCC\x84"); return 0;  // U+00CA U+0304
+      case 1135: o->append("\xC3\x8A\xCC\x8C"); return 0;  // U+00CA U+030C
+      case 1164: o->append("\xC3\xAA\xCC\x84"); return 0;  // U+00EA U+0304
+      case 1166: o->append("\xC3\xAA\xCC\x8C"); return 0;  // U+00EA U+030C
+      default: break;
+    }
+    AppendPair(Big5CodePoint(pointer), byte, i, o);
+    return 0;
+  };
+  return DecodePairs(bytes, last, out, read_single, read_pair);
 }
 
 size_t DecodeEucJp(std::string_view bytes, bool last, std::string* out) {
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  size_t n = bytes.size();
-  size_t i = 0;
-  unsigned lead = 0;
   bool jis0212 = false;  // the pair after 0x8F is looked up in JIS X 0212
-  size_t start = 0;       // where the sequence being read began
-  while (i < n) {
-    if (lead == 0) start = i;
-    unsigned byte = p[i++];
+  auto read_single = [](unsigned byte, std::string* o) -> unsigned {
+    if (byte < 0x80) {
+      o->push_back(static_cast<char>(byte));
+    } else if (byte == 0x8E || byte == 0x8F || InRange(byte, 0xA1, 0xFE)) {
+      return byte;
+    } else {
+      AppendReplacement(o);
+    }
+    return 0;
+  };
+  auto read_pair = [&jis0212](unsigned lead, unsigned byte, size_t* i,
+                              std::string* o) -> unsigned {
     if (lead == 0x8E && InRange(byte, 0xA1, 0xDF)) {
-      lead = 0;
-      AppendUtf8(out, 0xFF61 - 0xA1 + byte);  // half-width katakana
-      continue;
+      AppendUtf8(o, 0xFF61 - 0xA1 + byte);  // half-width katakana
+      return 0;
     }
     if (lead == 0x8F && InRange(byte, 0xA1, 0xFE)) {
       jis0212 = true;
-      lead = byte;
-      continue;
+      return byte;  // the lead of the JIS X 0212 pair
     }
-    if (lead != 0) {
-      unsigned l = lead;
-      lead = 0;
-      uint32_t code_point = 0;
-      if (InRange(l, 0xA1, 0xFE) && InRange(byte, 0xA1, 0xFE)) {
-        int64_t pointer = (l - 0xA1) * 94 + byte - 0xA1;
-        code_point = jis0212 ? IndexCodePoint(kJis0212, kJis0212First, kJis0212Count, pointer)
-                             : Jis0208CodePoint(pointer);
-      }
-      jis0212 = false;
-      AppendPair(code_point, byte, &i, out);
-      continue;
+    uint32_t code_point = 0;
+    if (InRange(lead, 0xA1, 0xFE) && InRange(byte, 0xA1, 0xFE)) {
+      int64_t pointer = (lead - 0xA1) * 94 + byte - 0xA1;
+      code_point = jis0212 ? IndexCodePoint(kJis0212, kJis0212First, kJis0212Count, pointer)
+                           : Jis0208CodePoint(pointer);
     }
-    if (byte < 0x80) {
-      out->push_back(static_cast<char>(byte));
-    } else if (byte == 0x8E || byte == 0x8F || InRange(byte, 0xA1, 0xFE)) {
-      lead = byte;
-    } else {
-      AppendReplacement(out);
-    }
-  }
-  if (lead != 0) {
-    if (!last) return start;
-    AppendReplacement(out);
-  }
-  return n;
+    jis0212 = false;
+    AppendPair(code_point, byte, i, o);
+    return 0;
+  };
+  return DecodePairs(bytes, last, out, read_single, read_pair);
 }
 
 size_t DecodeShiftJis(std::string_view bytes, bool last, std::string* out) {
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  size_t n = bytes.size();
-  size_t i = 0;
-  unsigned lead = 0;
-  size_t start = 0;  // where the sequence being read began
-  while (i < n) {
-    if (lead == 0) start = i;
-    unsigned byte = p[i++];
-    if (lead != 0) {
-      unsigned l = lead;
-      lead = 0;
-      int64_t pointer = -1;
-      if (InRange(byte, 0x40, 0x7E) || InRange(byte, 0x80, 0xFC)) {
-        unsigned offset = byte < 0x7F ? 0x40 : 0x41;
-        unsigned lead_offset = l < 0xA0 ? 0x81 : 0xC1;
-        pointer = (l - lead_offset) * 188 + byte - offset;
-      }
-      uint32_t code_point = 0;
-      if (pointer >= 8836 && pointer <= 10715) {
-        code_point = 0xE000 - 8836 + pointer;  // the user-defined rows map to private use
-      } else {
-        code_point = Jis0208CodePoint(pointer);
-      }
-      AppendPair(code_point, byte, &i, out);
-      continue;
-    }
+  auto read_single = [](unsigned byte, std::string* o) -> unsigned {
     if (byte <= 0x80) {
-      AppendUtf8(out, byte);
+      AppendUtf8(o, byte);
     } else if (InRange(byte, 0xA1, 0xDF)) {
-      AppendUtf8(out, 0xFF61 - 0xA1 + byte);  // half-width katakana
+      AppendUtf8(o, 0xFF61 - 0xA1 + byte);  // half-width katakana
     } else if (InRange(byte, 0x81, 0x9F) || InRange(byte, 0xE0, 0xFC)) {
-      lead = byte;
+      return byte;
     } else {
-      AppendReplacement(out);
+      AppendReplacement(o);
     }
-  }
-  if (lead != 0) {
-    if (!last) return start;
-    AppendReplacement(out);
-  }
-  return n;
+    return 0;
+  };
+  auto read_pair = [](unsigned lead, unsigned byte, size_t* i, std::string* o) -> unsigned {
+    int64_t pointer = -1;
+    if (InRange(byte, 0x40, 0x7E) || InRange(byte, 0x80, 0xFC)) {
+      unsigned offset = byte < 0x7F ? 0x40 : 0x41;
+      unsigned lead_offset = lead < 0xA0 ? 0x81 : 0xC1;
+      pointer = (lead - lead_offset) * 188 + byte - offset;
+    }
+    uint32_t code_point = 0;
+    if (pointer >= 8836 && pointer <= 10715) {
+      // The user-defined rows map to private use.
+      code_point = static_cast<uint32_t>(0xE000 - 8836 + pointer);
+    } else {
+      code_point = Jis0208CodePoint(pointer);
+    }
+    AppendPair(code_point, byte, i, o);
+    return 0;
+  };
+  return DecodePairs(bytes, last, out, read_single, read_pair);
 }
 
 size_t DecodeEucKr(std::string_view bytes, bool last, std::string* out) {
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  size_t n = bytes.size();
-  size_t i = 0;
-  unsigned lead = 0;
-  size_t start = 0;  // where the sequence being read began
-  while (i < n) {
-    if (lead == 0) start = i;
-    unsigned byte = p[i++];
-    if (lead != 0) {
-      unsigned l = lead;
-      lead = 0;
-      uint32_t code_point = 0;
-      if (InRange(byte, 0x41, 0xFE)) {
-        code_point = IndexCodePoint(kEucKr, kEucKrFirst, kEucKrCount,
-                                    (l - 0x81) * 190 + (byte - 0x41));
-      }
-      AppendPair(code_point, byte, &i, out);
-      continue;
-    }
+  auto read_single = [](unsigned byte, std::string* o) -> unsigned {
     if (byte < 0x80) {
-      out->push_back(static_cast<char>(byte));
+      o->push_back(static_cast<char>(byte));
     } else if (InRange(byte, 0x81, 0xFE)) {
-      lead = byte;
+      return byte;
     } else {
-      AppendReplacement(out);
+      AppendReplacement(o);
     }
-  }
-  if (lead != 0) {
-    if (!last) return start;
-    AppendReplacement(out);
-  }
-  return n;
+    return 0;
+  };
+  auto read_pair = [](unsigned lead, unsigned byte, size_t* i, std::string* o) -> unsigned {
+    uint32_t code_point = 0;
+    if (InRange(byte, 0x41, 0xFE)) {
+      code_point = IndexCodePoint(kEucKr, kEucKrFirst, kEucKrCount,
+                                  (lead - 0x81) * 190 + (byte - 0x41));
+    }
+    AppendPair(code_point, byte, i, o);
+    return 0;
+  };
+  return DecodePairs(bytes, last, out, read_single, read_pair);
 }
 
 }  // namespace repowatch

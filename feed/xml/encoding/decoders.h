@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "feed/xml/encoding/encoding.h"
-#include "util/quote.h"  // AppendUtf8
+#include "util/utf8.h"
 
 namespace repowatch {
 

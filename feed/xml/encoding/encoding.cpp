@@ -2,28 +2,18 @@
 
 #include "feed/xml/encoding/decoders.h"
 #include "feed/xml/encoding/tables.h"
+#include "util/ascii.h"
 #include "util/quote.h"
 
 namespace repowatch {
 
-namespace {
-
-bool IsAsciiWhiteSpace(char c) {
-  return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
-}
-
-}  // namespace
-
 Result<const Encoding*> FindEncoding(std::string_view label) {
   std::string_view trimmed = label;
-  while (!trimmed.empty() && IsAsciiWhiteSpace(trimmed.front())) trimmed.remove_prefix(1);
-  while (!trimmed.empty() && IsAsciiWhiteSpace(trimmed.back())) trimmed.remove_suffix(1);
+  while (!trimmed.empty() && IsAsciiWhitespace(trimmed.front())) trimmed.remove_prefix(1);
+  while (!trimmed.empty() && IsAsciiWhitespace(trimmed.back())) trimmed.remove_suffix(1);
   if (!trimmed.empty() && trimmed.size() <= static_cast<size_t>(kMaxLabelLength)) {
     char lower[kMaxLabelLength];
-    for (size_t i = 0; i < trimmed.size(); ++i) {
-      char c = trimmed[i];
-      lower[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    }
+    for (size_t i = 0; i < trimmed.size(); ++i) lower[i] = ToLowerAscii(trimmed[i]);
     int low = 0, high = kEncodingLabelCount;  // binary search over [low, high)
     while (low < high) {
       int middle = low + (high - low) / 2;

@@ -17,7 +17,8 @@ struct Encoding;  // one of the standard's 40 encodings
 // (the label as given).
 Result<const Encoding*> FindEncoding(std::string_view label);
 
-// The encoding's canonical name ("windows-1252", "utf-8", "replacement", ...).
+// The encoding's canonical name ("windows-1252", "utf-8", "replacement", ...). For tests
+// only: the reading path never names an encoding.
 const char* EncodingName(const Encoding* encoding);
 
 // Decodes `bytes` to UTF-8 with the encoding's decoder: no byte order mark sniffing, every

@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "util/quote.h"
+#include "util/utf8.h"
 
 namespace repowatch {
 namespace {
@@ -37,9 +37,9 @@ void ExpectDecodes(const DecodeCase* cases, size_t count) {
   for (size_t i = 0; i < count; ++i) {
     const DecodeCase& c = cases[i];
     std::string hex;
-    for (unsigned char byte : c.bytes) {
+    for (char byte : c.bytes) {
       char text[4];
-      snprintf(text, sizeof text, "%02X ", byte);
+      snprintf(text, sizeof text, "%02X ", static_cast<unsigned char>(byte));
       hex += text;
     }
     EXPECT_EQ(Decode(c.label, c.bytes), c.want) << c.label << ": " << hex;
@@ -347,7 +347,7 @@ TEST(DecodeTest, AnyTwoBytesGiveValidUtf8) {
         int length;
         ASSERT_GE(DecodeUtf8(std::string_view(output).substr(i), &length), 0)
             << label << " " << pair;
-        i += length;
+        i += static_cast<size_t>(length);
       }
     }
   }
@@ -389,7 +389,7 @@ TEST(StreamDecoderTest, PiecesDecodeAsTheWhole) {
         ASSERT_EQ(out, whole) << label << " cut at " << cut << " round " << round;
       }
       // Small pieces, then an empty last one.
-      for (size_t piece : {1, 2, 3, 7}) {
+      for (size_t piece : std::initializer_list<size_t>{1, 2, 3, 7}) {
         StreamDecoder decoder(*encoding);
         std::string out;
         for (size_t at = 0; at < bytes.size(); at += piece) {

@@ -9,6 +9,7 @@
 
 #include "feed/xml/encoding/encoding.h"
 #include "util/quote.h"
+#include "util/utf8.h"
 
 namespace {
 

@@ -5,10 +5,6 @@
 #include <string>
 #include <string_view>
 
-// The UTF-8 codec lives in util/utf8.h. Stop-gap: fuzz/encoding_fuzzer.cpp still reaches it
-// through this header; drop this include once it includes util/utf8.h itself.
-#include "util/utf8.h"
-
 namespace repowatch {
 
 // Returns `text` between double quotes. Double quotes and backslashes get a backslash;

@@ -336,6 +336,41 @@ struct Fetch final : public DocumentStream {
   std::optional<ResponseBodyStream> body;  // set once the final response's head is read
 };
 
+// Points the handle at one request: its address, target, headers and the exchange its
+// callbacks fill. False when libcurl refuses an option.
+bool SetRequestOptions(CURL* h, const RequestHead& head, curl_slist* headers, Exchange* exchange,
+                       long timeout_ms) {
+  return headers != nullptr &&
+         curl_easy_setopt(h, CURLOPT_URL, head.connect_url.c_str()) == CURLE_OK &&
+         curl_easy_setopt(h, CURLOPT_REQUEST_TARGET, head.target.c_str()) == CURLE_OK &&
+         curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers) == CURLE_OK &&
+         curl_easy_setopt(h, CURLOPT_HEADERDATA, exchange) == CURLE_OK &&
+         curl_easy_setopt(h, CURLOPT_WRITEDATA, exchange) == CURLE_OK &&
+         curl_easy_setopt(h, CURLOPT_XFERINFODATA, exchange) == CURLE_OK &&
+         curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, timeout_ms) == CURLE_OK;
+}
+
+// The failure text of an exchange that ended with its head and is not followed: no
+// response, a malformed status code, or a final status outside 200 to 299.
+std::string FailureOfHead(const Exchange& exchange, CURLcode code, const char* error_buffer,
+                          const std::string& prefix) {
+  switch (exchange.disposition) {
+    case Disposition::kMalformed: {
+      std::string text = StatusText(exchange.status_line);
+      return prefix + "malformed HTTP status code " + Quote(text.substr(0, text.find(' ')));
+    }
+    case Disposition::kStatusError:
+      return HttpStatusError{StatusCode(exchange.status_line), StatusText(exchange.status_line)}
+          .Message();
+    case Disposition::kUndecided:
+    case Disposition::kFollow:
+    case Disposition::kReadBody:
+      break;
+  }
+  if (code == CURLE_OK) return prefix + "empty response";
+  return prefix + FailureBeforeBody(exchange, code, error_buffer);
+}
+
 }  // namespace
 
 FeedClientLimits LimitsFromEnvironment() {
@@ -370,6 +405,9 @@ Result<std::unique_ptr<DocumentStream>> FeedClient::Open(std::string_view link,
   Fetch* f = fetch.get();
   fetch->raw.emplace(fetch->transfer, [f](CURLcode code) { return f->BodyFailure(code); });
 
+  // Each round sends one request of the chain. Invariant: `url` and `referer` are those of
+  // the next request, `requests_sent` counts the requests already answered, and the handle
+  // holds no transfer.
   for (int requests_sent = 0;;) {
     std::string prefix = RequestErrorPrefix(url);
     if (Result<void> ok = CheckRequestUrl(url); !ok) return Fail(prefix + ok.error().message);
@@ -385,13 +423,7 @@ Result<std::unique_ptr<DocumentStream>> FeedClient::Open(std::string_view link,
     // OnProgress keeps the whole-chain limit; this timeout, a second later, is its backstop
     // for any stretch in which libcurl does not call it.
     long timeout_ms = static_cast<long>(chain.watch.ChainTimeLeft(now).count()) + 1000;
-    if (fetch->headers == nullptr || curl_easy_setopt(h, CURLOPT_URL, head->connect_url.c_str()) != CURLE_OK ||
-        curl_easy_setopt(h, CURLOPT_REQUEST_TARGET, head->target.c_str()) != CURLE_OK ||
-        curl_easy_setopt(h, CURLOPT_HTTPHEADER, fetch->headers.get()) != CURLE_OK ||
-        curl_easy_setopt(h, CURLOPT_HEADERDATA, &exchange) != CURLE_OK ||
-        curl_easy_setopt(h, CURLOPT_WRITEDATA, &exchange) != CURLE_OK ||
-        curl_easy_setopt(h, CURLOPT_XFERINFODATA, &exchange) != CURLE_OK ||
-        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, timeout_ms) != CURLE_OK) {
+    if (!SetRequestOptions(h, *head, fetch->headers.get(), &exchange, timeout_ms)) {
       return Fail(prefix + CurlFailureText(CURLE_URL_MALFORMAT, error_buffer));
     }
     error_buffer[0] = '\0';
@@ -411,29 +443,14 @@ Result<std::unique_ptr<DocumentStream>> FeedClient::Open(std::string_view link,
     // The list must outlive the transfer; the handle keeps a pointer to it until reset.
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
 
-    switch (exchange.disposition) {
-      case Disposition::kUndecided:
-        if (code == CURLE_OK) return Fail(prefix + "empty response");
-        return Fail(prefix + FailureBeforeBody(exchange, code, error_buffer));
-      case Disposition::kMalformed:
-      {
-        std::string text = StatusText(exchange.status_line);
-        return Fail(prefix + "malformed HTTP status code " + Quote(text.substr(0, text.find(' '))));
-      }
-      case Disposition::kStatusError:
-        return Fail(HttpStatusError{StatusCode(exchange.status_line),
-                                    StatusText(exchange.status_line)}.Message());
-      case Disposition::kFollow: {
-        Result<RedirectTarget> next = FollowRedirect(url, *exchange.location, requests_sent);
-        if (!next) return Fail(next.error().message);
-        url = std::move(next->url);
-        RemoveEmptyPort(&url);
-        referer = std::move(next->referer);
-        continue;
-      }
-      case Disposition::kReadBody:
-        break;  // returned above
+    if (exchange.disposition != Disposition::kFollow) {
+      return Fail(FailureOfHead(exchange, code, error_buffer, prefix));
     }
+    Result<RedirectTarget> next = FollowRedirect(url, *exchange.location, requests_sent);
+    if (!next) return Fail(next.error().message);
+    url = std::move(next->url);
+    RemoveEmptyPort(&url);
+    referer = std::move(next->referer);
   }
 }
 

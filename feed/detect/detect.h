@@ -16,7 +16,7 @@ namespace repowatch {
 enum class FeedKind { kUnknown, kAtom, kRSS, kJSON };
 
 // Classifies a whole document by its first significant bytes. Never fails: every doubt is
-// kUnknown.
+// kUnknown. The reference for the stream form below; called by tests and fuzz targets only.
 FeedKind DetectFeedKind(std::string_view bytes);
 
 // Classifies a document as it is read from `start`, reading no further than the root's

@@ -98,7 +98,9 @@ for target in "${targets[@]}"; do
   # Zig's objcopy leaves MIPS debug sections (their own section type) and the procedure
   # descriptors (.pdr, used by no one at run time) in place, so MIPS files go through GNU
   # strip, whose MIPS build reads both byte orders.
-  if readelf -S "$build/repowatch" | grep -q '\.symtab'; then
+  # grep reads all of readelf's output: with -q it would stop at the first match, and
+  # readelf's broken pipe would fail the test under pipefail.
+  if readelf -S "$build/repowatch" | grep '\.symtab' >/dev/null; then
     cp "$build/repowatch" "$build/repowatch.unstripped"
     if [[ $soft_float -eq 1 ]]; then
       mipsel-linux-gnu-strip --strip-all -R .pdr -R .comment -o "$build/repowatch" \

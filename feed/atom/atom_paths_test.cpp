@@ -4,11 +4,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <initializer_list>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -156,18 +153,7 @@ TEST(AtomReadingPaths, FaultsPastTheLimitStillFail) {
 }
 
 TEST(AtomReadingPaths, CorpusReadsAlike) {
-  const std::filesystem::path corpus =
-      std::filesystem::path(REPOWATCH_SOURCE_DIR) / "tests" / "corpus";
-  int files = 0;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(corpus)) {
-    if (!entry.is_regular_file()) continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    ReadingPathsAgree(ReadAtomEntries, content.str(), std::nullopt, entry.path().string());
-    ++files;
-  }
-  EXPECT_GT(files, 0) << "no corpus under " << corpus;
+  ExpectCorpusReadsAlike(ReadAtomEntries);
 }
 
 }  // namespace

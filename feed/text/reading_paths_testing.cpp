@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -86,6 +90,21 @@ void ExpectReadingPathsAgreeWhenDamaged(ReadEntriesFunction read, const std::str
       if (!ReadingPathsAgree(read, damaged, std::nullopt, where + " (" + damage + ")")) return;
     }
   }
+}
+
+void ExpectCorpusReadsAlike(ReadEntriesFunction read) {
+  const std::filesystem::path corpus =
+      std::filesystem::path(REPOWATCH_SOURCE_DIR) / "tests" / "corpus";
+  int files = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(corpus)) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    ReadingPathsAgree(read, content.str(), std::nullopt, entry.path().string());
+    ++files;
+  }
+  EXPECT_GT(files, 0) << "no corpus under " << corpus;
 }
 
 }  // namespace repowatch

@@ -46,6 +46,10 @@ bool ReadingPathsAgree(ReadEntriesFunction read, std::string_view document,
 void ExpectReadingPathsAgreeWhenDamaged(ReadEntriesFunction read, const std::string& document,
                                         const std::string& label);
 
+// ReadingPathsAgree over every file of the shared test corpus (tests/corpus); adds a failure
+// when the corpus holds no file.
+void ExpectCorpusReadsAlike(ReadEntriesFunction read);
+
 }  // namespace repowatch
 
 #endif  // REPOWATCH_FEED_TEXT_READING_PATHS_TESTING_H_

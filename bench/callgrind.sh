@@ -10,6 +10,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+. bench/baseline.sh
 
 scripts/install-deps.sh --bench
 cmake -S . -B build-e2e -DCMAKE_BUILD_TYPE=Release -DREPOWATCH_TESTS=OFF -DREPOWATCH_BENCH=ON >/dev/null
@@ -18,16 +19,7 @@ bin=build-e2e/repowatch
 baseline_rev=${1:-}
 base_bin=
 if [[ -n "$baseline_rev" ]]; then
-  # As in bench/e2e.sh: the baseline's sources in build-e2e-base/src, unpacked once per revision.
-  commit=$(git rev-parse "$baseline_rev^{commit}")
-  if [[ "$(cat build-e2e-base/revision 2>/dev/null)" != "$commit" ]]; then
-    rm -rf build-e2e-base
-    mkdir -p build-e2e-base/src
-    git archive "$commit" | tar -x -C build-e2e-base/src
-    echo "$commit" >build-e2e-base/revision
-  fi
-  cmake -S build-e2e-base/src -B build-e2e-base/build -DCMAKE_BUILD_TYPE=Release -DREPOWATCH_TESTS=OFF >/dev/null
-  cmake --build build-e2e-base/build --target repowatch -j4 >/dev/null
+  build_baseline "$baseline_rev"
   base_bin=build-e2e-base/build/repowatch
 fi
 

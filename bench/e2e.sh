@@ -16,6 +16,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+. bench/baseline.sh
 runs=${1:-7}
 baseline_rev=${2:-}
 
@@ -36,16 +37,7 @@ trap cleanup EXIT
 
 base_bin=
 if [[ -n "$baseline_rev" ]]; then
-  # The baseline's sources live in build-e2e-base/src, unpacked again only for another revision.
-  commit=$(git rev-parse "$baseline_rev^{commit}")
-  if [[ "$(cat build-e2e-base/revision 2>/dev/null)" != "$commit" ]]; then
-    rm -rf build-e2e-base
-    mkdir -p build-e2e-base/src
-    git archive "$commit" | tar -x -C build-e2e-base/src
-    echo "$commit" >build-e2e-base/revision
-  fi
-  cmake -S build-e2e-base/src -B build-e2e-base/build -DCMAKE_BUILD_TYPE=Release -DREPOWATCH_TESTS=OFF >/dev/null
-  cmake --build build-e2e-base/build --target repowatch -j4 >/dev/null
+  build_baseline "$baseline_rev"
   cmake --install build-e2e-base/build --strip --prefix build-e2e-base/install >/dev/null
   base_bin=build-e2e-base/install/bin/repowatch
 fi

@@ -1,0 +1,15 @@
+# Sourced by the benchmark scripts. build_baseline REV builds the tool as it was at revision
+# REV in build-e2e-base/build; the revision's sources are kept in build-e2e-base/src and
+# unpacked again only for another revision.
+build_baseline() {
+  local commit
+  commit=$(git rev-parse "$1^{commit}")
+  if [[ "$(cat build-e2e-base/revision 2>/dev/null)" != "$commit" ]]; then
+    rm -rf build-e2e-base
+    mkdir -p build-e2e-base/src
+    git archive "$commit" | tar -x -C build-e2e-base/src
+    echo "$commit" >build-e2e-base/revision
+  fi
+  cmake -S build-e2e-base/src -B build-e2e-base/build -DCMAKE_BUILD_TYPE=Release -DREPOWATCH_TESTS=OFF >/dev/null
+  cmake --build build-e2e-base/build --target repowatch -j4 >/dev/null
+}

@@ -169,13 +169,14 @@ fetch_source() { # name=version [tar-only]; the source files, downloaded and che
   if [[ $apt_ready -eq 0 ]]; then
     mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
     : >"$apt_dir/status"
-    # The machine's own mirror (deb.debian.org as on Debian 12): bookworm and its security
+    # The machine's own mirror, as its apt configuration names it: bookworm and its security
     # updates, and trixie for the gumbo-parser and cctz tarballs bookworm no longer serves.
-    cat >"$apt_dir/sources.list" <<END_OF_LIST
-deb-src http://deb.debian.org/debian bookworm main
-deb-src http://deb.debian.org/debian-security bookworm-security main
-deb-src http://deb.debian.org/debian trixie main
-END_OF_LIST
+    source "$here/scripts/apt-mirror.sh"
+    {
+      echo "deb-src $debian_mirror bookworm main"
+      echo "deb-src $debian_security_mirror bookworm-security main"
+      echo "deb-src $debian_mirror trixie main"
+    } >"$apt_dir/sources.list"
     step "fetching source package lists into $apt_dir"
     apt-get -qq "${apt_options[@]}" update >&2
     apt_ready=1

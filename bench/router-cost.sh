@@ -2,8 +2,8 @@
 # Instructions of whole runs of the mipsel file on the reference CPU (qemu-mipsel -cpu 24Kc),
 # counted by a qemu TCG plugin (bench/insn_count_plugin.c), beside Debian's mipsel curl on
 # the same links; then a split by library of the largest run, from the unstripped file's
-# symbols. Instruction counts do not move between machines or runs (a few thousand at most,
-# from the random parts of TLS).
+# symbols. Instruction counts do not move between machines; between runs they move by about
+# 0.2 % over HTTPS (the random parts of TLS) and 1 % over HTTP (the timing of reads).
 #
 # Usage:
 #   bench/router-cost.sh [--bin FILE] [--save DIR]

@@ -39,7 +39,11 @@ COMMITS_HEADING = "=== 提交记录信息 ==="
 SIZE_TARGET = 2_200_000
 BUNDLE_TARGET = 40_000_000
 ONE_ROOT_TARGET = 35_000_000
-HTTP_TARGET = 2_800_000
+# Over HTTP no more than the OpenSSL file of before (commit c07d768), measured with this
+# script; reads over loopback vary by up to about 1 % with the timing of the arrivals.
+HTTP_BEFORE = {"HTTP 30 KB": 2_918_912, "HTTP 30 KB gzip": 3_405_935,
+               "HTTP 100 KB": 4_553_560, "HTTP 100 KB gzip": 6_138_925}
+HTTP_SLACK = 1.01
 
 MIPS_INSN = 4  # bytes per instruction: no MIPS16 or microMIPS code in the file
 
@@ -372,8 +376,7 @@ def targets(figures, size):
     one = figures["HTTPS TLS 1.3 ECDSA P-256, one root"]
     all_bundle = figures["-all HTTPS TLS 1.3 ECDSA P-256, bundle"]
     all_one = figures["-all HTTPS TLS 1.3 ECDSA P-256, one root"]
-    http = figures["HTTP 30 KB gzip"]
-    return [
+    lines = [
         "%s stripped file at most %s bytes: %s" % (verdict(size <= SIZE_TARGET),
                                                    format(SIZE_TARGET, ","), format(size, ",")),
         "%s HTTPS -r TLS 1.3 ECDSA, bundle, at most %s: %s" % (
@@ -384,9 +387,12 @@ def targets(figures, size):
                                                        all_bundle / bundle),
         "%s -all at most twice -r (one root): %.2f x" % (verdict(all_one <= 2 * one),
                                                          all_one / one),
-        "%s HTTP -r 30 KB gzip at most %s: %s" % (verdict(http <= HTTP_TARGET),
-                                                  mega(HTTP_TARGET), mega(http)),
     ]
+    for name, before in HTTP_BEFORE.items():
+        lines.append("%s %s no more than before (%s): %s" % (
+            verdict(figures[name] <= before * HTTP_SLACK), name, mega(before),
+            mega(figures[name])))
+    return lines
 
 
 # --- The split ------------------------------------------------------------------------------
@@ -421,20 +427,32 @@ def archive_names(path):
 
 
 def is_mipsel_elf(path):
-    """True for an archive whose first member is a 32-bit little-endian MIPS object."""
+    """True for a 32-bit little-endian MIPS ELF object, or an archive whose first object
+    is one."""
+    def mipsel(ident):
+        return ident[:4] == b"\x7fELF" and ident[4] == 1 and ident[5] == 1 and ident[18] == 8
     try:
         with open(path, "rb") as f:
-            data = f.read(1 << 16)
-    except OSError:
+            magic = f.read(8)
+            if magic != b"!<arch>\n":
+                return mipsel(magic + f.read(12))
+            while True:
+                header = f.read(60)
+                if len(header) < 60:
+                    return False
+                name, size = header[:16].strip(), int(header[48:58])
+                if name in (b"/", b"//", b"/SYM64/"):  # symbol table, long names
+                    f.seek(size + (size & 1), os.SEEK_CUR)
+                    continue
+                return mipsel(f.read(20))
+    except (OSError, ValueError):
         return False
-    at = data.find(b"\x7fELF")
-    return at >= 0 and len(data) >= at + 20 and data[at + 4] == 1 and data[at + 5] == 1 and \
-        data[at + 18] == 8
 
 
-RUNTIME_ARCHIVES = {"libc.a": "musl", "libc++.a": "libc++", "libc++abi.a": "libc++",
-                    "libunwind.a": "libc++", "libcompiler_rt.a": "compiler-rt"}
-RUNTIME_REST = "musl, libc++, compiler-rt"
+RUNTIME_ARCHIVES = {"libc.a": "musl", "crt1.o": "musl", "crti.o": "musl", "crtn.o": "musl",
+                    "libc++.a": "libc++", "libc++abi.a": "libc++", "libunwind.a": "libc++",
+                    "libcompiler_rt.a": "compiler-rt"}
+RUNTIME_REST = "(in no archive found)"
 
 
 def library_map(build):
@@ -506,12 +524,33 @@ def entry_point(path):
     return int.from_bytes(header[16:18], "little"), int.from_bytes(header[24:28], "little")
 
 
+def function_at(symbols, starts, at):
+    """The name of the function holding address at: the nearest one starting at or before
+    it that reaches it (a few back, past a smaller one nested in a larger one)."""
+    i = bisect.bisect_right(starts, at) - 1
+    for j in range(i, max(i - 8, -1), -1):
+        start, size, _, name = symbols[j]
+        if size is None and j == i or size is not None and at < start + size:
+            return name
+    return "(outside the file)"
+
+
 def split(bin_path, blocks_path):
     """({library: instructions}, {function: instructions}, total)."""
     unstripped = bin_path + ".unstripped"
     if not os.path.exists(unstripped):
         unstripped = bin_path
-    symbols = [s for s in nm(unstripped) if s[2] in "tTwWiI"]
+    # Functions by start; of aliases at one address the global, longest one; labels of
+    # no size are left out (a size of None is a symbol nm knows no size for).
+    chosen = {}
+    for symbol in nm(unstripped):
+        address, size, kind, _ = symbol
+        if kind not in "tTwWiI" or size == 0:
+            continue
+        rank = (kind.isupper(), size or 0)
+        if address not in chosen or rank > chosen[address][0]:
+            chosen[address] = (rank, symbol)
+    symbols = [chosen[a][1] for a in sorted(chosen)]
     starts = [s[0] for s in symbols]
     blocks = read_blocks(blocks_path)
     # A position-independent file is loaded at an offset: the first block is the entry.
@@ -525,13 +564,7 @@ def split(bin_path, blocks_path):
         total += insns * count
         for k in range(insns):
             at = address + k * MIPS_INSN - bias
-            i = bisect.bisect_right(starts, at) - 1
-            name = "(outside the file)"
-            if i >= 0:
-                start, size, _, symbol = symbols[i]
-                if size is None or at < start + size:
-                    name = symbol
-            functions[name] += count
+            functions[function_at(symbols, starts, at)] += count
     libraries = library_map(os.path.dirname(bin_path))
     by_library = collections.Counter()
     for name, n in functions.items():

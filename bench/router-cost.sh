@@ -6,8 +6,10 @@
 # 0.2 % over HTTPS (the random parts of TLS) and 1 % over HTTP (the timing of reads).
 #
 # Usage:
-#   bench/router-cost.sh [--bin FILE] [--save DIR]
-#       the whole table (bench/router_cost.py lists the cases) and the split
+#   bench/router-cost.sh [--bin FILE] [--save DIR] [--only REGEX]
+#       the whole table (make_cases in bench/router_cost.py lists the cases) and the split
+#       of the largest run; with --only, the cases whose name REGEX finds, e.g.
+#       --only 'TLS 1.3 ECDSA P-256, one root' (Python's re.search)
 #   bench/router-cost.sh [--bin FILE] --count [--split] [--blocks FILE] -- ARGS...
 #       one run of the mipsel file with ARGS and the current environment: the tool's own
 #       output goes to standard error, standard output gets "instructions N" (with --split,
@@ -43,6 +45,7 @@ usage() {
 
 bin=
 save=
+only=
 mode=table
 split=0
 blocks=
@@ -50,6 +53,7 @@ while [[ $# -gt 0 ]]; do
   case "$1" in
     --bin) [[ $# -ge 2 ]] || usage; bin=$2; shift 2 ;;
     --save) [[ $# -ge 2 ]] || usage; save=$2; shift 2 ;;
+    --only) [[ $# -ge 2 ]] || usage; only=$2; shift 2 ;;
     --count) mode=count; shift ;;
     --count-curl) mode=count-curl; shift ;;
     --split) split=1; shift ;;
@@ -62,6 +66,7 @@ done
 [[ $mode != table || $# -eq 0 ]] || usage
 [[ $mode == count || $split -eq 0 ]] || usage
 [[ $mode != table || -z "$blocks" ]] || usage
+[[ $mode == table || -z "$only$save" ]] || usage
 # Paths given are the caller's; the rest of the script runs in the source tree.
 absolute() { [[ -z "$1" || "$1" == /* ]] && echo "$1" || echo "$caller/$1"; }
 bin=$(absolute "$bin") save=$(absolute "$save") blocks=$(absolute "$blocks")
@@ -277,4 +282,4 @@ trap 'rm -rf "$work"' EXIT
 g++ -std=c++23 -O2 -I. bench/make_feed.cpp -o "$work/make_feed"
 python3 bench/router_cost.py table --bin "$bin" --qemu "$qemu_mipsel" --plugin "$plugin" \
   --curl-root "$curl_root" --make-feed "$work/make_feed" --certs "$cache/certs" \
-  --work "$work" --jobs "$jobs" ${save:+--save "$save"}
+  --work "$work" --jobs "$jobs" ${save:+--save "$save"} ${only:+--only "$only"}

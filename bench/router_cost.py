@@ -289,6 +289,10 @@ def run_table(args):
     make_documents(args.make_feed, docs)
     ports = start_servers(docs, args.certs)
     cases, root_count = make_cases(ports, args.certs, work)
+    if args.only:
+        cases = [c for c in cases if re.search(args.only, c.name)]
+        if not cases:
+            sys.exit("router-cost: no case matches %r" % args.only)
     curl = os.path.join(args.curl_root, "usr/bin/curl")
 
     base_env = {"PATH": "/usr/bin:/bin", "HOME": home, "LC_ALL": "C.UTF-8"}
@@ -370,28 +374,25 @@ def mega(n):
 
 
 def targets(figures, size):
+    """The verdicts on the targets whose cases ran."""
     def verdict(ok):
         return "ok  " if ok else "MISS"
-    bundle = figures["HTTPS TLS 1.3 ECDSA P-256, bundle"]
-    one = figures["HTTPS TLS 1.3 ECDSA P-256, one root"]
-    all_bundle = figures["-all HTTPS TLS 1.3 ECDSA P-256, bundle"]
-    all_one = figures["-all HTTPS TLS 1.3 ECDSA P-256, one root"]
-    lines = [
-        "%s stripped file at most %s bytes: %s" % (verdict(size <= SIZE_TARGET),
-                                                   format(SIZE_TARGET, ","), format(size, ",")),
-        "%s HTTPS -r TLS 1.3 ECDSA, bundle, at most %s: %s" % (
-            verdict(bundle <= BUNDLE_TARGET), mega(BUNDLE_TARGET), mega(bundle)),
-        "%s HTTPS -r TLS 1.3 ECDSA, one root, at most %s: %s" % (
-            verdict(one <= ONE_ROOT_TARGET), mega(ONE_ROOT_TARGET), mega(one)),
-        "%s -all at most twice -r (bundle): %.2f x" % (verdict(all_bundle <= 2 * bundle),
-                                                       all_bundle / bundle),
-        "%s -all at most twice -r (one root): %.2f x" % (verdict(all_one <= 2 * one),
-                                                         all_one / one),
-    ]
+    lines = ["%s stripped file at most %s bytes: %s" % (
+        verdict(size <= SIZE_TARGET), format(SIZE_TARGET, ","), format(size, ","))]
+    for trust, target in (("bundle", BUNDLE_TARGET), ("one root", ONE_ROOT_TARGET)):
+        one = figures.get("HTTPS TLS 1.3 ECDSA P-256, " + trust)
+        both = figures.get("-all HTTPS TLS 1.3 ECDSA P-256, " + trust)
+        if one is not None:
+            lines.append("%s HTTPS -r TLS 1.3 ECDSA, %s, at most %s: %s" % (
+                verdict(one <= target), trust, mega(target), mega(one)))
+        if one is not None and both is not None:
+            lines.append("%s -all at most twice -r (%s): %.2f x" % (
+                verdict(both <= 2 * one), trust, both / one))
     for name, before in HTTP_BEFORE.items():
-        lines.append("%s %s no more than before (%s): %s" % (
-            verdict(figures[name] <= before * HTTP_SLACK), name, mega(before),
-            mega(figures[name])))
+        if name in figures:
+            lines.append("%s %s no more than before (%s): %s" % (
+                verdict(figures[name] <= before * HTTP_SLACK), name, mega(before),
+                mega(figures[name])))
     return lines
 
 
@@ -601,6 +602,7 @@ def main():
         table.add_argument(option, required=True)
     table.add_argument("--jobs", type=int, default=4)
     table.add_argument("--save")
+    table.add_argument("--only", help="run only the cases whose name this regex finds")
     one = commands.add_parser("split")
     one.add_argument("--bin", required=True)
     one.add_argument("--blocks", required=True)

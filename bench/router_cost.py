@@ -45,6 +45,7 @@ HTTP_BEFORE = {"HTTP 30 KB": 2_918_912, "HTTP 30 KB gzip": 3_405_935,
                "HTTP 100 KB": 4_553_560, "HTTP 100 KB gzip": 6_138_925}
 HTTP_SLACK = 1.01
 
+RUN_TIMEOUT = 600  # seconds for one emulated run; the largest takes about 10
 MIPS_INSN = 4  # bytes per instruction: no MIPS16 or microMIPS code in the file
 
 
@@ -267,15 +268,20 @@ def make_cases(ports, certs, work):
 def counted(command, env, counts):
     """Runs command under the plugin (its options already name counts); returns
     (instructions, exit status, output)."""
-    result = subprocess.run(command, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                            stderr=subprocess.STDOUT, timeout=900)
+    try:
+        result = subprocess.run(command, env=env, stdin=subprocess.DEVNULL,
+                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                timeout=RUN_TIMEOUT)
+        status, output = result.returncode, result.stdout
+    except subprocess.TimeoutExpired as timeout:
+        status, output = "none (killed after %d s)" % RUN_TIMEOUT, timeout.output or b""
     try:
         with open(counts) as f:
             first = f.readline().split()
         instructions = int(first[1])
     except (OSError, IndexError, ValueError):
         instructions = None
-    return instructions, result.returncode, result.stdout.decode("utf-8", "replace")
+    return instructions, status, output.decode("utf-8", "replace")
 
 
 def run_table(args):
@@ -324,8 +330,10 @@ def run_table(args):
             if not ok:
                 failures.append("%s, %s: exit status %s, %s instructions, output:\n%s" % (
                     case.name, who, status, instructions, output[-1500:]))
-    if failures:
-        sys.exit("router-cost: runs failed:\n" + "\n".join(failures))
+                results[(i, who)] = (None, status, output)
+    # A failed run shows as such in the table and fails the script at the end.
+    for failure in failures:
+        print("router-cost: run failed: " + failure, file=sys.stderr)
 
     size = os.path.getsize(args.bin)
     lines = []
@@ -344,16 +352,18 @@ def run_table(args):
         tool = results[(i, "repowatch")][0]
         other = results[(i, "curl")][0]
         figures[case.name] = tool
-        lines.append("%-*s %14s %14s %8.2f" % (width, case.name, mega(tool), mega(other),
-                                               tool / other))
+        ratio = "%.2f" % (tool / other) if tool is not None and other is not None else ""
+        lines.append("%-*s %14s %14s %8s" % (width, case.name, mega(tool), mega(other), ratio))
     lines.append("")
-    lines += targets(figures, size)
-    largest = max(range(len(cases)), key=lambda i: results[(i, "repowatch")][0])
-    lines.append("")
-    lines.append("split of the largest run, %s (%s instructions):" % (
-        cases[largest].name, format(results[(largest, "repowatch")][0], ",")))
-    blocks = os.path.join(counts_dir, "%02d-repowatch.txt" % largest)
-    lines += split_lines(args.bin, blocks)
+    lines += targets({k: v for k, v in figures.items() if v is not None}, size)
+    ran = [i for i in range(len(cases)) if results[(i, "repowatch")][0] is not None]
+    if ran:
+        largest = max(ran, key=lambda i: results[(i, "repowatch")][0])
+        lines.append("")
+        lines.append("split of the largest run, %s (%s instructions):" % (
+            cases[largest].name, format(results[(largest, "repowatch")][0], ",")))
+        blocks = os.path.join(counts_dir, "%02d-repowatch.txt" % largest)
+        lines += split_lines(args.bin, blocks)
     text = "\n".join(lines) + "\n"
     sys.stdout.write(text)
 
@@ -364,12 +374,16 @@ def run_table(args):
         with open(os.path.join(args.save, "router-cost.tsv"), "w") as f:
             f.write("case\trepowatch\tcurl\n")
             for i, case in enumerate(cases):
-                f.write("%s\t%d\t%d\n" % (case.name, results[(i, "repowatch")][0],
+                f.write("%s\t%s\t%s\n" % (case.name, results[(i, "repowatch")][0],
                                           results[(i, "curl")][0]))
         shutil.copytree(counts_dir, os.path.join(args.save, "counts"), dirs_exist_ok=True)
+    if failures:
+        sys.exit("router-cost: %d runs failed (above)" % len(failures))
 
 
 def mega(n):
+    if n is None:
+        return "failed"
     return "%.2f M" % (n / 1e6) if n < 10_000_000 else "%.1f M" % (n / 1e6)
 
 

@@ -427,18 +427,56 @@ def nm(path):
     return symbols
 
 
+LLVM_NM = "llvm-nm-16"  # reads the bitcode of Zig 0.11's clang (LTO objects)
+
+
+_llvm_lock = threading.Lock()
+
+
+def ensure_llvm_nm():
+    """True when llvm-nm-16 can run: installed with apt-get (as root) on first need."""
+    with _llvm_lock:
+        return _ensure_llvm_nm()
+
+
+@functools.lru_cache(maxsize=None)
+def _ensure_llvm_nm():
+    if shutil.which(LLVM_NM):
+        return True
+    if os.geteuid() != 0:
+        return False
+    print("router-cost: installing llvm-16 for %s (bitcode members)" % LLVM_NM, file=sys.stderr)
+    env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
+    apt = ["apt-get", "-o", "DPkg::Lock::Timeout=600"]
+    subprocess.run(apt + ["update", "-qq"], env=env, stdout=sys.stderr)
+    subprocess.run(apt + ["install", "-y", "-qq", "--no-install-recommends", "llvm-16"],
+                   env=env, stdout=sys.stderr)
+    return shutil.which(LLVM_NM) is not None
+
+
 def archive_names(path):
-    """{name: strong} for the functions and objects an archive or object file defines."""
+    """{name: strong} for the functions and objects an archive or object file defines.
+    binutils' nm reads no LLVM bitcode; llvm-nm-16 (Debian's llvm-16), where installed,
+    reads those members too. Also returns whether members were left unread."""
     result = subprocess.run(["mipsel-linux-gnu-nm", "--defined-only", path],
-                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    outputs = [result.stdout]
+    unread = any(sign in result.stderr for sign in (b"format not recognized", b"LTO module",
+                                                    b"no symbols"))
+    if unread and ensure_llvm_nm():
+        llvm = subprocess.run([LLVM_NM, "--defined-only", path], stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL)
+        outputs.append(llvm.stdout)
+        unread = llvm.returncode != 0
     names = {}
-    for line in result.stdout.decode("utf-8", "replace").splitlines():
-        parts = line.split()
-        if len(parts) >= 2 and len(parts[-2]) == 1:
-            kind, name = parts[-2], parts[-1]
-            strong = kind not in "wWvV"
-            names[name] = names.get(name, False) or strong
-    return names
+    for output in outputs:
+        for line in output.decode("utf-8", "replace").splitlines():
+            parts = line.split()
+            if len(parts) >= 2 and len(parts[-2]) == 1:
+                kind, name = parts[-2], parts[-1]
+                strong = kind not in "wWvV"
+                names[name] = names.get(name, False) or strong
+    return names, unread
 
 
 def is_mipsel_elf(path):
@@ -504,7 +542,13 @@ def library_map(build):
     best = {}
     with concurrent.futures.ThreadPoolExecutor(max_workers=8) as pool:
         named = list(pool.map(lambda s: (s, archive_names(s[2])), sources))
-    for (rank, library, _), names in named:
+    unread = sorted({os.path.basename(s[2]) for s, (_, left) in named if left})
+    if unread:
+        print("router-cost: members of %s are LLVM bitcode, which binutils' nm cannot read "
+              "and %s is missing for: their functions count as %r" % (
+                  ", ".join(unread[:8]) + (" ..." if len(unread) > 8 else ""), LLVM_NM,
+                  RUNTIME_REST), file=sys.stderr)
+    for (rank, library, _), (names, _) in named:
         for name, strong in names.items():
             score = (0 if strong else 1, rank)
             if name not in best or score < best[name][0]:

@@ -143,14 +143,21 @@ class FeedHandler(http.server.SimpleHTTPRequestHandler):
 
 class TlsServer(http.server.ThreadingHTTPServer):
     """The handshake runs in the connection's own thread, so a slow emulated client holds
-    up no other."""
+    up no other. Each handshake's cipher suite is noted under the client named in
+    `client` when it was made."""
     context = None
+    label = None
+    client = ["repowatch"]  # shared by every server; set between the two rounds of runs
+    suites = collections.defaultdict(collections.Counter)  # (client, label) -> suites
+    suites_lock = threading.Lock()
 
     def finish_request(self, request, client_address):
         try:
             request = self.context.wrap_socket(request, server_side=True)
         except (ssl.SSLError, OSError):
             return
+        with self.suites_lock:
+            self.suites[(self.client[0], self.label)][request.cipher()[0]] += 1
         super().finish_request(request, client_address)
 
     def handle_error(self, request, client_address):
@@ -177,6 +184,7 @@ def start_servers(docs, certs):
         for chain, (prefix, _) in CHAINS.items():
             server = TlsServer(("127.0.0.1", 0), handler)
             server.context = tls_context(certs, prefix, version)
+            server.label = "%s %s" % (version_label, chain)
             servers.append((("https", version_label, chain), server))
     for key, server in servers:
         server.daemon_threads = True
@@ -313,12 +321,16 @@ def run_table(args):
         jobs.append((i, "curl", [args.qemu, "-L", args.curl_root, "-cpu", "24Kf", "-plugin",
                                  "%s,out=%s" % (args.plugin, curl_counts), curl, *case.curl],
                      dict(base_env, **curl_env(case.env)), curl_counts))
+    # The file's runs first, then curl's, so that the servers can tell whose handshakes
+    # chose which cipher suite.
     results = {}
-    with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
-        futures = {pool.submit(counted, command, env, out): (i, who)
-                   for i, who, command, env, out in jobs}
-        for future in concurrent.futures.as_completed(futures):
-            results[futures[future]] = future.result()
+    for client in ("repowatch", "curl"):
+        TlsServer.client[0] = client
+        with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
+            futures = {pool.submit(counted, command, env, out): (i, who)
+                       for i, who, command, env, out in jobs if who == client}
+            for future in concurrent.futures.as_completed(futures):
+                results[futures[future]] = future.result()
 
     failures = []
     for i, case in enumerate(cases):
@@ -355,6 +367,14 @@ def run_table(args):
         ratio = "%.2f" % (tool / other) if tool is not None and other is not None else ""
         lines.append("%-*s %14s %14s %8s" % (width, case.name, mega(tool), mega(other), ratio))
     lines.append("")
+    labels = sorted({label for _, label in TlsServer.suites})
+    if labels:
+        lines.append("%-22s %-32s %s" % ("cipher suite chosen", "repowatch", "curl"))
+        for label in labels:
+            lines.append("%-22s %-32s %s" % (label, *(
+                ", ".join(sorted(TlsServer.suites.get((who, label), ()))) or "-"
+                for who in ("repowatch", "curl"))))
+        lines.append("")
     lines += targets({k: v for k, v in figures.items() if v is not None}, size)
     ran = [i for i in range(len(cases)) if results[(i, "repowatch")][0] is not None]
     if ran:

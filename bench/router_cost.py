@@ -587,12 +587,17 @@ def library_of(name, libraries):
 
 
 def read_blocks(path):
+    """The plugin's blocks, in the order they were first translated; the file's total must
+    be their sum, or the file holds no blocks (written without blocks=on)."""
     blocks = []
     with open(path) as f:
-        f.readline()
+        total = int(f.readline().split()[1])
         for line in f:
             address, insns, count = line.split()
             blocks.append((int(address, 16), int(insns), int(count)))
+    if sum(insns * count for _, insns, count in blocks) != total:
+        sys.exit("router-cost: %s: the blocks do not add up to the count %d (no blocks=on?)" %
+                 (path, total))
     return blocks
 
 

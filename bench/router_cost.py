@@ -164,28 +164,39 @@ class TlsServer(http.server.ThreadingHTTPServer):
         pass
 
 
-def tls_context(certs, prefix, version):
+def tls_context(certs, prefix, version, group=None):
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.minimum_version = context.maximum_version = version
     context.load_cert_chain(os.path.join(certs, prefix + "-chain.pem"),
                             os.path.join(certs, prefix + "-leaf.key"))
+    if group is not None:
+        # The one key-exchange group the server takes (a client offering another first
+        # is asked again for this one).
+        context.set_ecdh_curve(group)
     # The client's order of cipher suites decides, as it would with most servers.
     context.options &= ~ssl.OP_CIPHER_SERVER_PREFERENCE
     return context
 
 
+# Key-exchange groups of the TLS 1.3 ECDSA servers limited to one: label -> OpenSSL name.
+GROUPS = {"X25519": "X25519", "P-256": "prime256v1"}
+
+
 def start_servers(docs, certs):
-    """Returns {(scheme, version, chain): port}; the servers run in daemon threads."""
+    """Returns {(scheme, version, chain, group): port}; the servers run in daemon threads."""
     handler = functools.partial(FeedHandler, directory=docs)
     ports = {}
-    servers = [(("http", None, None), http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler))]
-    for version_label, version in (("TLS 1.2", ssl.TLSVersion.TLSv1_2),
-                                   ("TLS 1.3", ssl.TLSVersion.TLSv1_3)):
-        for chain, (prefix, _) in CHAINS.items():
-            server = TlsServer(("127.0.0.1", 0), handler)
-            server.context = tls_context(certs, prefix, version)
-            server.label = "%s %s" % (version_label, chain)
-            servers.append((("https", version_label, chain), server))
+    servers = [(("http", None, None, None),
+                http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler))]
+    tls = [(v, c, None) for v in ("TLS 1.2", "TLS 1.3") for c in CHAINS]
+    tls += [("TLS 1.3", "ECDSA P-256", g) for g in GROUPS]
+    versions = {"TLS 1.2": ssl.TLSVersion.TLSv1_2, "TLS 1.3": ssl.TLSVersion.TLSv1_3}
+    for version, chain, group in tls:
+        server = TlsServer(("127.0.0.1", 0), handler)
+        server.context = tls_context(certs, CHAINS[chain][0], versions[version],
+                                     GROUPS.get(group))
+        server.label = "%s %s%s" % (version, chain, ", %s only" % group if group else "")
+        servers.append((("https", version, chain, group), server))
     for key, server in servers:
         server.daemon_threads = True
         threading.Thread(target=server.serve_forever, daemon=True).start()
@@ -235,7 +246,7 @@ def make_cases(ports, certs, work):
     cases = [Case("-h", ["-h"], ["-h"], {}, [])]
 
     def http_link(doc):
-        return "http://127.0.0.1:%d/%s/releases.atom" % (ports[("http", None, None)], doc)
+        return "http://127.0.0.1:%d/%s/releases.atom" % (ports[("http", None, None, None)], doc)
 
     for doc, label in (("atom-30k", "30 KB"), ("atom-30k-gzip", "30 KB gzip"),
                        ("atom-100k", "100 KB"), ("atom-100k-gzip", "100 KB gzip")):
@@ -256,13 +267,22 @@ def make_cases(ports, certs, work):
     for version in ("TLS 1.2", "TLS 1.3"):
         for chain in CHAINS:
             link = "https://127.0.0.1:%d/atom-30k-gzip/releases.atom" % ports[
-                ("https", version, chain)]
+                ("https", version, chain, None)]
             for trust, env in trusts[chain].items():
                 cases.append(Case("HTTPS %s %s, %s" % (version, chain, trust),
                                   ["-u", link, "-r", "-n", "1", "-o", out],
                                   ["-s", "-o", "/dev/null", link], env, [RELEASES_HEADING]))
     chain = "ECDSA P-256"
-    link = "https://127.0.0.1:%d/atom-30k-gzip/releases.atom" % ports[("https", "TLS 1.3", chain)]
+    # What each key-exchange group costs: servers that take only that one.
+    for group in GROUPS:
+        link = "https://127.0.0.1:%d/atom-30k-gzip/releases.atom" % ports[
+            ("https", "TLS 1.3", chain, group)]
+        cases.append(Case("HTTPS TLS 1.3 %s, one root, %s only" % (chain, group),
+                          ["-u", link, "-r", "-n", "1", "-o", out],
+                          ["-s", "-o", "/dev/null", link], trusts[chain]["one root"],
+                          [RELEASES_HEADING]))
+    link = "https://127.0.0.1:%d/atom-30k-gzip/releases.atom" % ports[
+        ("https", "TLS 1.3", chain, None)]
     commits = link.replace("releases.atom", "commits.atom")
     for trust, env in trusts[chain].items():
         cases.append(Case("-all HTTPS TLS 1.3 %s, %s" % (chain, trust),
@@ -369,9 +389,10 @@ def run_table(args):
     lines.append("")
     labels = sorted({label for _, label in TlsServer.suites})
     if labels:
-        lines.append("%-22s %-32s %s" % ("cipher suite chosen", "repowatch", "curl"))
+        width = max(len(label) for label in labels)
+        lines.append("%-*s %-32s %s" % (width, "cipher suite chosen", "repowatch", "curl"))
         for label in labels:
-            lines.append("%-22s %-32s %s" % (label, *(
+            lines.append("%-*s %-32s %s" % (width, label, *(
                 ", ".join(sorted(TlsServer.suites.get((who, label), ()))) or "-"
                 for who in ("repowatch", "curl"))))
         lines.append("")

@@ -237,10 +237,15 @@ def make_documents(make_feed, docs):
 
 
 def make_cases(ports, certs, work):
-    out = os.path.join(work, "reports")
     empty = os.path.join(work, "empty-folder")
-    os.makedirs(out, exist_ok=True)
     os.makedirs(empty, exist_ok=True)
+    folders = []
+
+    def out():
+        """A folder of its own for each case's report files, since cases run at once."""
+        folders.append(os.path.join(work, "reports", str(len(folders))))
+        os.makedirs(folders[-1])
+        return folders[-1]
     bundle_src = "/etc/ssl/certs/ca-certificates.crt"
     machine_bundle = open(bundle_src).read()
     cases = [Case("-h", ["-h"], ["-h"], {}, [])]
@@ -251,7 +256,7 @@ def make_cases(ports, certs, work):
     for doc, label in (("atom-30k", "30 KB"), ("atom-30k-gzip", "30 KB gzip"),
                        ("atom-100k", "100 KB"), ("atom-100k-gzip", "100 KB gzip")):
         link = http_link(doc)
-        cases.append(Case("HTTP %s" % label, ["-u", link, "-r", "-n", "1", "-o", out],
+        cases.append(Case("HTTP %s" % label, ["-u", link, "-r", "-n", "1", "-o", out()],
                           ["-s", "-o", "/dev/null", link], {}, [RELEASES_HEADING]))
 
     trusts = {}
@@ -270,7 +275,7 @@ def make_cases(ports, certs, work):
                 ("https", version, chain, None)]
             for trust, env in trusts[chain].items():
                 cases.append(Case("HTTPS %s %s, %s" % (version, chain, trust),
-                                  ["-u", link, "-r", "-n", "1", "-o", out],
+                                  ["-u", link, "-r", "-n", "1", "-o", out()],
                                   ["-s", "-o", "/dev/null", link], env, [RELEASES_HEADING]))
     chain = "ECDSA P-256"
     # What each key-exchange group costs: servers that take only that one.
@@ -278,7 +283,7 @@ def make_cases(ports, certs, work):
         link = "https://127.0.0.1:%d/atom-30k-gzip/releases.atom" % ports[
             ("https", "TLS 1.3", chain, group)]
         cases.append(Case("HTTPS TLS 1.3 %s, one root, %s only" % (chain, group),
-                          ["-u", link, "-r", "-n", "1", "-o", out],
+                          ["-u", link, "-r", "-n", "1", "-o", out()],
                           ["-s", "-o", "/dev/null", link], trusts[chain]["one root"],
                           [RELEASES_HEADING]))
     link = "https://127.0.0.1:%d/atom-30k-gzip/releases.atom" % ports[
@@ -286,7 +291,7 @@ def make_cases(ports, certs, work):
     commits = link.replace("releases.atom", "commits.atom")
     for trust, env in trusts[chain].items():
         cases.append(Case("-all HTTPS TLS 1.3 %s, %s" % (chain, trust),
-                          ["-u", link, "-all", "-n", "1", "-o", out],
+                          ["-u", link, "-all", "-n", "1", "-o", out()],
                           ["-s", "-o", "/dev/null", link, "-o", "/dev/null", commits], env,
                           [RELEASES_HEADING, COMMITS_HEADING]))
     root_count = machine_bundle.count("-----BEGIN CERTIFICATE-----")

@@ -174,6 +174,7 @@ if [[ ! -f $plugin ]]; then
     for f in "${!qemu_sha256[@]}"; do sha_ok "$downloads/$f" "${qemu_sha256[$f]}" || return 1; done
   }
   if ! all_there; then
+    # shellcheck source=scripts/apt-mirror.sh
     source "$root/scripts/apt-mirror.sh"
     mapfile -t apt_src < <(apt_state "$cache/apt-src" amd64 \
       "deb-src $debian_mirror bookworm main" "deb-src $debian_security_mirror bookworm-security main")
@@ -212,6 +213,7 @@ if [[ ! -f $curl_root/.complete ]]; then
     sha_ok "$file" "$sum" || pins+=("$name:mipsel=$version")
   done
   if [[ ${#pins[@]} -gt 0 ]]; then
+    # shellcheck source=scripts/apt-mirror.sh
     source "$root/scripts/apt-mirror.sh"
     mapfile -t apt_bin < <(apt_state "$cache/apt-mipsel" mipsel \
       "deb [arch=mipsel] $debian_mirror bookworm main" \

@@ -507,8 +507,10 @@ def archive_names(path):
     result = subprocess.run(["mipsel-linux-gnu-nm", "--defined-only", path],
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     outputs = [result.stdout]
-    unread = any(sign in result.stderr for sign in (b"format not recognized", b"LTO module",
-                                                    b"no symbols"))
+    # Its words for a bitcode member: no BFD target reads it, or the LLVM plugin it tries
+    # (the message on standard output) is too old for the bitcode.
+    said = result.stdout + result.stderr
+    unread = b"format not recognized" in said or b"failed to create LTO module" in said
     if unread and ensure_llvm_nm():
         llvm = subprocess.run([LLVM_NM, "--defined-only", path], stdout=subprocess.PIPE,
                               stderr=subprocess.DEVNULL)

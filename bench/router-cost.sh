@@ -163,8 +163,8 @@ sha_ok() { [[ -f "$1" && "$(sha256sum "$1" | cut -d' ' -f1)" == "$2" ]]; }
 
 # --- The plugin -----------------------------------------------------------------------------
 plugin_src=$root/bench/insn_count_plugin.c
-plugin_key=$( { echo "$qemu_source"; sha256sum "$plugin_src" | cut -d' ' -f1; gcc -dumpfullversion; } |
-              sha256sum | cut -c1-16)
+plugin_key=$( { echo "$qemu_source"; sha256sum "$plugin_src" bench/insn_count_check.s | cut -d' ' -f1
+                gcc -dumpfullversion; } | sha256sum | cut -c1-16)
 plugin=$cache/plugin-$plugin_key/insn_count_plugin.so
 if [[ ! -f $plugin ]]; then
   downloads=$cache/downloads/qemu
@@ -194,6 +194,18 @@ if [[ ! -f $plugin ]]; then
   tar -xJf "$downloads/qemu_7.2+dfsg.orig.tar.xz" -C "$out.new" "$qemu_header"
   gcc -std=gnu11 -O2 -Wall -Wextra -Wconversion -Werror -fPIC -shared \
     -I"$out.new/$(dirname "$qemu_header")" "$plugin_src" -o "$out.new/insn_count_plugin.so"
+  # The plugin must count a program counted by hand exactly, per block and in all.
+  check_count=0x12345
+  mipsel-linux-gnu-as -mips32r2 --defsym COUNT=$check_count -o "$out.new/check.o" \
+    bench/insn_count_check.s
+  mipsel-linux-gnu-ld -static -o "$out.new/check" "$out.new/check.o"
+  "$qemu_mipsel" -cpu 24Kc -plugin "$out.new/insn_count_plugin.so,out=$out.new/check.txt,blocks=on" \
+    "$out.new/check"
+  expected=$((3 * check_count + 5))
+  read -r _ counted <"$out.new/check.txt"
+  summed=$(awk 'NR > 1 { n += $2 * $3 } END { print n }' "$out.new/check.txt")
+  [[ "$counted" == "$expected" && "$summed" == "$expected" ]] ||
+    die "the plugin counted $counted instructions (blocks: $summed) of bench/insn_count_check.s, not $expected"
   mv "$out.new" "$out"
   for old in "$cache"/plugin-*; do [[ "$old" == "$out" ]] || rm -rf "$old"; done
 fi

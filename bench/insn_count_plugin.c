@@ -92,6 +92,8 @@ static void OnExit(qemu_plugin_id_t id, void* userdata) {
   (void)id;
   (void)userdata;
   if (getpid() != install_pid) return;
+  // Other threads of the guest may still translate while the process ends.
+  pthread_mutex_lock(&lock);
   uint64_t total = 0;
   for (size_t c = 0; c < chunk_count; ++c) {
     size_t used = c + 1 == chunk_count ? chunk_used : kChunk;
@@ -101,6 +103,7 @@ static void OnExit(qemu_plugin_id_t id, void* userdata) {
   }
   FILE* out = fopen(out_path, "w");
   if (out == NULL) {
+    pthread_mutex_unlock(&lock);
     fprintf(stderr, "insn_count_plugin: cannot write %s\n", out_path);
     return;
   }
@@ -116,6 +119,7 @@ static void OnExit(qemu_plugin_id_t id, void* userdata) {
       }
     }
   }
+  pthread_mutex_unlock(&lock);
   if (fclose(out) != 0) fprintf(stderr, "insn_count_plugin: cannot write %s\n", out_path);
 }
 

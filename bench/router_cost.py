@@ -2,13 +2,13 @@
 """The measuring half of bench/router-cost.sh, which prepares what this needs.
 
   router_cost.py table --bin FILE --qemu QEMU --plugin SO --curl-root DIR --make-feed EXE
-                       --certs DIR --work DIR [--jobs N] [--save DIR]
+                       --certs DIR --work DIR [--jobs N] [--save DIR] [--only REGEX]
       serves generated feeds on 127.0.0.1 (HTTP, and HTTPS over TLS 1.2 and 1.3 with an
-      ECDSA P-256 and an RSA-2048 chain), runs every case of CASES with the mipsel file and
-      with Debian's curl under the counting plugin, prints the table, the targets and the
-      split by library of the largest run of the file.
+      ECDSA P-256 and an RSA-2048 chain), runs every case of make_cases with the mipsel
+      file and with Debian's curl under the counting plugin, prints the table, the cipher
+      suites chosen, the targets and the split by library of the largest run of the file.
   router_cost.py split --bin FILE --blocks COUNTS
-      the split by library of one run from the plugin's per-block counts.
+      the split by library of one run from the plugin's per-block counts (blocks=on).
 
 The split maps each executed instruction to the function of the unstripped file
 (FILE.unstripped) that holds it, and each function to the archive that defines it: the

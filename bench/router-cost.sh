@@ -267,7 +267,8 @@ if [[ -z "$bin" ]]; then
   bin=$root/build-mipsel/repowatch
   if [[ ! -x "$bin" ]]; then
     step "building $bin with ./cross.sh mipsel"
-    ./cross.sh mipsel >&2
+    # cross.sh also runs every test; a failed test leaves the file built and measurable.
+    ./cross.sh mipsel >&2 || step "./cross.sh mipsel failed (above); measuring the file it left"
   fi
 fi
 [[ -x "$bin" ]] || die "$bin is not an executable"

@@ -86,6 +86,7 @@ REASONS = {
 }
 
 MAX_HEAD_BYTES = 64 * 1024
+SEND_PIECE = 1 << 20  # bytes of a response body handed to one sendall
 
 
 def run_tool(args, env=None, cwd=None, timeout=60):
@@ -353,7 +354,12 @@ class HttpServer:
                 self._stopped.wait(response.delay)
             conn.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
         else:
-            conn.sendall(_as_bytes(response))
+            # A piece at a time: the socket's timeout bounds each sendall as a whole, and a
+            # slow client (an emulated one on a busy machine) may take longer than that to
+            # read tens of megabytes while it still reads steadily.
+            data = memoryview(_as_bytes(response))
+            for start in range(0, len(data), SEND_PIECE):
+                conn.sendall(data[start:start + SEND_PIECE])
             if isinstance(conn, ssl.SSLSocket):
                 # close_notify goes out at once; waiting for the client's is bounded.
                 conn.settimeout(2)

@@ -265,7 +265,8 @@ TEST_F(ParseFeedDateTest, ATzStringReadsAsTheZoneItDescribes) {
   };
   const Pair pairs[] = {
       {"CST-8", "Asia/Shanghai",
-       {"Mon, 15 Jan 2024 08:30:00 CST", "Fri, 5 Jul 2024 08:30:00 CST", "2024-07-05 08:30:00 CST"}},
+       {"Mon, 15 Jan 2024 08:30:00 CST", "Fri, 5 Jul 2024 08:30:00 CST",
+        "2024-07-05 08:30:00 CST"}},
       {"EST5EDT,M3.2.0,M11.1.0", "America/New_York",
        {"Mon, 15 Jan 2024 08:30:00 EST", "Mon, 15 Jul 2024 08:30:00 EST",
         "Mon, 15 Jul 2024 08:30:00 EDT", "Mon, 15 Jan 2024 08:30:00 EDT",
@@ -286,7 +287,8 @@ TEST_F(ParseFeedDateTest, ATzStringReadsAsTheZoneItDescribes) {
       SetZone(pair.tz);
       const Result<Instant> by_rule = ParseFeedDate(date);
       ASSERT_TRUE(by_name.has_value() && by_rule.has_value()) << date;
-      EXPECT_EQ(by_rule->seconds, by_name->seconds) << pair.tz << " and " << pair.zone << ": " << date;
+      EXPECT_EQ(by_rule->seconds, by_name->seconds)
+          << pair.tz << " and " << pair.zone << ": " << date;
     }
   }
 }

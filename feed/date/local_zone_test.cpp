@@ -35,7 +35,8 @@ class TempDir {
   // Writes `data` to the file `name` in the folder and returns its path.
   std::string Write(const std::string& name, std::string_view data) const {
     const std::string path = (path_ / name).string();
-    std::ofstream(path, std::ios::binary).write(data.data(), static_cast<std::streamsize>(data.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(data.data(), static_cast<std::streamsize>(data.size()));
     return path;
   }
   std::string Path(const std::string& name) const { return (path_ / name).string(); }

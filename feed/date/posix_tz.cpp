@@ -183,7 +183,8 @@ int64_t ChangeInYear(const PosixTzRule& rule, int64_t year) {
       break;
     case PosixTzRule::Kind::kMonthWeek: {
       const int64_t first = DaysFromCivil(year, rule.month, 1);
-      const int64_t first_weekday = first + 4 - FloorDiv(first + 4, 7) * 7;  // 1970-01-01: Thursday
+      // 0 for Sunday; 1970-01-01 was a Thursday.
+      const int64_t first_weekday = first + 4 - FloorDiv(first + 4, 7) * 7;
       int64_t in_month = (rule.weekday - first_weekday + 7) % 7 + 7 * (rule.week - 1);
       while (in_month >= DaysInMonth(year, rule.month)) in_month -= 7;
       day = first + in_month - DaysFromCivil(year, 1, 1);

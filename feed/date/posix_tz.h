@@ -54,9 +54,10 @@ Result<PosixTz> ParsePosixTz(std::string_view text);
 std::string FormatPosixTz(const PosixTz& tz);
 
 // Zone data (TZif, version 2) for the time-zone library that describes `tz` for every instant
-// from 1970 on (earlier ones get its standard time): the changes of 1970 to 1972, and the rule itself as the footer, from which the library computes every later
-// change. A zone without changes (no daylight time, or daylight time all year) is its one
-// type at every instant, with an empty footer.
+// from 1970 on (earlier ones get its standard time): the changes of 1970 to 1972, and the
+// rule itself as the footer, from which the library computes every later change. A zone
+// without changes (no daylight time, or daylight time all year) is its one type at every
+// instant, with an empty footer.
 std::string PosixTzZoneData(const PosixTz& tz);
 
 }  // namespace repowatch

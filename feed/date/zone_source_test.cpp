@@ -155,7 +155,8 @@ TEST(ZoneSourceTest, TzStringsAreServedFromTheirRule) {
     asked_system = true;
     return std::make_unique<FakeSource>();
   };
-  const std::unique_ptr<cctz::ZoneInfoSource> cst = OpenZoneSource(PosixTzZoneName("CST-8"), system);
+  const std::unique_ptr<cctz::ZoneInfoSource> cst =
+      OpenZoneSource(PosixTzZoneName("CST-8"), system);
   ASSERT_NE(cst, nullptr);
   char head[5];
   ASSERT_EQ(cst->Read(head, 5), 5u);

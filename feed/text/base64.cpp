@@ -1,6 +1,7 @@
 // Base64 decoding for Atom text constructs that carry binary content.
 #include "feed/text/base64.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "util/ascii.h"
@@ -8,7 +9,7 @@
 namespace repowatch {
 namespace {
 
-int SextetOf(char c) {
+constexpr int SextetOfChar(char c) {
   if (IsAsciiUpper(c)) return c - 'A';
   if (IsAsciiLower(c)) return c - 'a' + 26;
   if (IsAsciiDigit(c)) return c - '0' + 52;
@@ -17,14 +18,31 @@ int SextetOf(char c) {
   return -1;
 }
 
+// The sextet of each byte value, -1 outside the alphabet: a table, since certificate bundles
+// put hundreds of kilobytes through this loop.
+struct SextetTable {
+  int8_t value[256];
+  constexpr SextetTable() : value() {
+    for (int b = 0; b < 256; ++b) value[b] = static_cast<int8_t>(SextetOfChar(static_cast<char>(b)));
+  }
+};
+constexpr SextetTable kSextets;
+
+int SextetOf(char c) { return kSextets.value[static_cast<unsigned char>(c)]; }
+
 }  // namespace
 
 std::optional<std::string> DecodeBase64(std::string_view text) {
+  return DecodeBase64Prefix(text, std::string::npos);
+}
+
+std::optional<std::string> DecodeBase64Prefix(std::string_view text, size_t max_bytes) {
   std::string out;
-  out.reserve(text.size() / 4 * 3);
+  out.reserve(std::min(text.size() / 4 * 3, max_bytes + 2));
   uint32_t group = 0;   // sextets of the current quantum
   int filled = 0;       // sextets in `group`
   int padding = 0;      // "=" seen so far; only more "=" may follow one
+  if (max_bytes == 0) return out;
   for (char c : text) {
     if (c == '\r' || c == '\n') continue;
     if (c == '=') {
@@ -44,6 +62,7 @@ std::optional<std::string> DecodeBase64(std::string_view text) {
       out.push_back(static_cast<char>(group));
       group = 0;
       filled = 0;
+      if (out.size() >= max_bytes) return out;
     }
   }
   if (padding == 0) {

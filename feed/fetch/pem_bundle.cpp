@@ -1,0 +1,128 @@
+#include "feed/fetch/pem_bundle.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <utility>
+
+#include "feed/fetch/certificate_names.h"
+#include "feed/text/base64.h"
+
+namespace repowatch {
+namespace {
+
+constexpr std::string_view kBegin = "-----BEGIN CERTIFICATE-----";
+constexpr std::string_view kEnd = "-----END CERTIFICATE-----";
+
+// Base64 characters decoded first from each entry: 768 bytes, which hold the names of all but
+// unusual certificates, so that most entries are never decoded whole.
+constexpr size_t kPrefixChars = 1024;
+
+bool IsPemSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Appends to `out` the characters of `body` that are not white space, until `out` holds
+// `limit` of them or the body ends.
+void CopyBase64(std::string_view body, size_t limit, std::string* out) {
+  out->clear();
+  for (char c : body) {
+    if (out->size() >= limit) return;
+    if (!IsPemSpace(c)) out->push_back(c);
+  }
+}
+
+// Whether `marker` at `at` starts a line and nothing but white space follows it on that line.
+// Sets `*line_end` to the index just past the line (its LF, or the end of the text).
+bool IsMarkerLine(std::string_view text, size_t at, std::string_view marker, size_t* line_end) {
+  if (at != 0 && text[at - 1] != '\n') return false;
+  size_t end = text.find('\n', at);
+  if (end == std::string_view::npos) end = text.size();
+  *line_end = end == text.size() ? end : end + 1;
+  for (size_t i = at + marker.size(); i < end; ++i) {
+    if (!IsPemSpace(text[i])) return false;
+  }
+  return true;
+}
+
+// Whether the entry whose Base64 text is `body` is a certificate of `subject`; when it is, its
+// DER goes to `der`. `scratch` holds the body's characters between calls.
+bool MatchEntry(std::string_view body, std::string_view subject, std::string* scratch,
+                std::string* der) {
+  CopyBase64(body, kPrefixChars, scratch);
+  bool whole = scratch->size() < kPrefixChars;
+  std::optional<std::string> decoded = DecodeBase64Prefix(*scratch, kPrefixChars / 4 * 3);
+  if (!decoded) return false;
+  CertificateNames names;
+  NamesWalk walk = WalkCertificateNames(*decoded, &names);
+  if (walk == NamesWalk::kTruncated && !whole) {
+    CopyBase64(body, std::string::npos, scratch);
+    whole = true;
+    decoded = DecodeBase64(*scratch);
+    if (!decoded) return false;
+    walk = WalkCertificateNames(*decoded, &names);
+  }
+  if (walk != NamesWalk::kFound || names.subject != subject) return false;
+  if (!whole) {
+    CopyBase64(body, std::string::npos, scratch);
+    decoded = DecodeBase64(*scratch);
+    if (!decoded) return false;
+  }
+  // The entry as a whole must frame its names: a certificate cut short is skipped.
+  if (!ReadCertificateNames(*decoded)) return false;
+  *der = std::move(*decoded);
+  return true;
+}
+
+}  // namespace
+
+std::vector<std::string> FindPemCertificatesBySubject(std::string_view bundle,
+                                                      std::string_view subject) {
+  std::vector<std::string> found;
+  std::string scratch;
+  size_t at = 0;
+  while ((at = bundle.find(kBegin, at)) != std::string_view::npos) {
+    size_t body_start = 0;
+    if (!IsMarkerLine(bundle, at, kBegin, &body_start)) {
+      at += kBegin.size();
+      continue;
+    }
+    // The body runs to the next marker line; an entry whose next marker is not its END line
+    // is skipped, and the scan goes on from that marker.
+    size_t marker = bundle.find("-----", body_start);
+    if (marker == std::string_view::npos) break;
+    size_t after = 0;
+    if (bundle.compare(marker, kEnd.size(), kEnd) != 0 ||
+        !IsMarkerLine(bundle, marker, kEnd, &after)) {
+      at = marker;
+      continue;
+    }
+    std::string der;
+    if (MatchEntry(bundle.substr(body_start, marker - body_start), subject, &scratch, &der)) {
+      found.push_back(std::move(der));
+    }
+    at = after;
+  }
+  return found;
+}
+
+Result<std::string> ReadPemBundle(const char* path) {
+  std::FILE* file = std::fopen(path, "rb");
+  if (file == nullptr) return Fail(std::string(path) + ": " + std::strerror(errno));
+  std::string text;
+  char buffer[16384];
+  size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+    if (text.size() + got > kMaxPemBundleBytes) {
+      std::fclose(file);
+      return Fail(std::string(path) + ": certificate bundle larger than 64 MiB");
+    }
+    text.append(buffer, got);
+  }
+  bool failed = std::ferror(file) != 0;
+  int error = errno;
+  std::fclose(file);
+  if (failed) return Fail(std::string(path) + ": " + std::strerror(error));
+  return text;
+}
+
+}  // namespace repowatch

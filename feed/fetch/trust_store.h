@@ -11,8 +11,9 @@ namespace repowatch {
 
 // Makes `handle` trust exactly the roots of `roots` and nothing of libcurl's own defaults.
 // The bundle is scanned for the subject that the verifier asks for, and only the matches are
-// parsed; the folder is searched by subject hash. A root in either verifies. Returns false
-// when libcurl refuses an option. `roots` must outlive the transfer.
+// parsed; the folder is searched by subject hash. A root in either verifies. A link to an IP
+// address matches only an iPAddress name of the certificate. Returns false when libcurl
+// refuses an option. `roots` must outlive the transfer.
 bool InstallTrustRoots(CURL* handle, const TrustRoots* roots);
 
 }  // namespace repowatch

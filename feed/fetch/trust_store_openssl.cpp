@@ -1,6 +1,7 @@
 // The trusted roots over OpenSSL: the store looks issuers up on demand. A lookup method of
 // our own serves both places: the folder through OpenSSL's by-hash directory lookup, the
 // bundle through a scan for the subject asked for, whose matches alone are parsed and added.
+#include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
@@ -93,9 +94,43 @@ X509_LOOKUP_METHOD* Method() {
   return method;
 }
 
-CURLcode OnSslContext(CURL*, void* ssl_context, void* data) {
+// The host of the link being fetched, without the brackets of an IPv6 address; empty when it
+// cannot be told.
+std::string HostOf(CURL* handle) {
+  char* link = nullptr;
+  if (curl_easy_getinfo(handle, CURLINFO_EFFECTIVE_URL, &link) != CURLE_OK || link == nullptr) {
+    return std::string();
+  }
+  std::string host;
+  CURLU* parsed = curl_url();
+  char* part = nullptr;
+  if (parsed != nullptr && curl_url_set(parsed, CURLUPART_URL, link, 0) == CURLUE_OK &&
+      curl_url_get(parsed, CURLUPART_HOST, &part, 0) == CURLUE_OK) {
+    host = part;
+    curl_free(part);
+  }
+  curl_url_cleanup(parsed);
+  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
+    host = host.substr(1, host.size() - 2);
+  }
+  return host;
+}
+
+// A link to an IP address matches only an iPAddress name of the certificate: the verifier
+// checks the address (libcurl 7.88 would also take a common name spelling it).
+void CheckAddressOnly(CURL* handle, SSL_CTX* context) {
+  std::string host = HostOf(handle);
+  X509_VERIFY_PARAM* param = SSL_CTX_get0_param(context);
+  if (host.empty() || param == nullptr) return;
+  // A name is no address literal: it is left to libcurl's name check.
+  if (X509_VERIFY_PARAM_set1_ip_asc(param, host.c_str()) != 1) ERR_clear_error();
+}
+
+CURLcode OnSslContext(CURL* handle, void* ssl_context, void* data) {
   const TrustRoots* roots = static_cast<const TrustRoots*>(data);
-  X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(ssl_context));
+  SSL_CTX* context = static_cast<SSL_CTX*>(ssl_context);
+  CheckAddressOnly(handle, context);
+  X509_STORE* store = SSL_CTX_get_cert_store(context);
   X509_LOOKUP_METHOD* method = Method();
   if (store == nullptr || method == nullptr) return CURLE_OUT_OF_MEMORY;
   // A store already set up (libcurl may share one between transfers) keeps its lookup.

@@ -15,20 +15,24 @@ namespace {
 constexpr std::string_view kBegin = "-----BEGIN CERTIFICATE-----";
 constexpr std::string_view kEnd = "-----END CERTIFICATE-----";
 
-// Base64 characters decoded first from each entry: 768 bytes, which hold the names of all but
-// unusual certificates, so that most entries are never decoded whole.
-constexpr size_t kPrefixChars = 1024;
+// Bytes decoded first from each entry; they hold the names of most certificates, so that
+// most entries are never decoded whole.
+constexpr size_t kPrefixBytes = 512;
 
 bool IsPemSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// Appends to `out` the characters of `body` that are not white space, until `out` holds
-// `limit` of them or the body ends.
-void CopyBase64(std::string_view body, size_t limit, std::string* out) {
-  out->clear();
+// Decodes the start of `body` (at least `max_bytes` bytes, or all of it). The decoder skips
+// line ends itself; other white space (trailing blanks) is dropped through a copy in
+// `scratch`, which only bodies holding some need.
+std::optional<std::string> DecodeBody(std::string_view body, size_t max_bytes,
+                                      std::string* scratch) {
+  std::optional<std::string> decoded = DecodeBase64Prefix(body, max_bytes);
+  if (decoded || body.find_first_of(" \t") == std::string_view::npos) return decoded;
+  scratch->clear();
   for (char c : body) {
-    if (out->size() >= limit) return;
-    if (!IsPemSpace(c)) out->push_back(c);
+    if (!IsPemSpace(c)) scratch->push_back(c);
   }
+  return DecodeBase64Prefix(*scratch, max_bytes);
 }
 
 // Whether `marker` at `at` starts a line and nothing but white space follows it on that line.
@@ -45,26 +49,23 @@ bool IsMarkerLine(std::string_view text, size_t at, std::string_view marker, siz
 }
 
 // Whether the entry whose Base64 text is `body` is a certificate of `subject`; when it is, its
-// DER goes to `der`. `scratch` holds the body's characters between calls.
+// DER goes to `der`.
 bool MatchEntry(std::string_view body, std::string_view subject, std::string* scratch,
                 std::string* der) {
-  CopyBase64(body, kPrefixChars, scratch);
-  bool whole = scratch->size() < kPrefixChars;
-  std::optional<std::string> decoded = DecodeBase64Prefix(*scratch, kPrefixChars / 4 * 3);
+  std::optional<std::string> decoded = DecodeBody(body, kPrefixBytes, scratch);
   if (!decoded) return false;
+  bool whole = decoded->size() < kPrefixBytes;
   CertificateNames names;
   NamesWalk walk = WalkCertificateNames(*decoded, &names);
   if (walk == NamesWalk::kTruncated && !whole) {
-    CopyBase64(body, std::string::npos, scratch);
-    whole = true;
-    decoded = DecodeBase64(*scratch);
+    decoded = DecodeBody(body, std::string::npos, scratch);
     if (!decoded) return false;
+    whole = true;
     walk = WalkCertificateNames(*decoded, &names);
   }
   if (walk != NamesWalk::kFound || names.subject != subject) return false;
   if (!whole) {
-    CopyBase64(body, std::string::npos, scratch);
-    decoded = DecodeBase64(*scratch);
+    decoded = DecodeBody(body, std::string::npos, scratch);
     if (!decoded) return false;
   }
   // The entry as a whole must frame its names: a certificate cut short is skipped.

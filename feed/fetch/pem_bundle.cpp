@@ -48,37 +48,26 @@ bool IsMarkerLine(std::string_view text, size_t at, std::string_view marker, siz
   return true;
 }
 
-// Whether the entry whose Base64 text is `body` is a certificate of `subject`; when it is, its
-// DER goes to `der`.
-bool MatchEntry(std::string_view body, std::string_view subject, std::string* scratch,
-                std::string* der) {
+// The subject of the entry whose Base64 text is `body`; nullopt when the entry does not
+// decode as far as its names, or frames no certificate there.
+std::optional<std::string> SubjectOf(std::string_view body, std::string* scratch) {
   std::optional<std::string> decoded = DecodeBody(body, kPrefixBytes, scratch);
-  if (!decoded) return false;
-  bool whole = decoded->size() < kPrefixBytes;
+  if (!decoded) return std::nullopt;
   CertificateNames names;
   NamesWalk walk = WalkCertificateNames(*decoded, &names);
-  if (walk == NamesWalk::kTruncated && !whole) {
+  if (walk == NamesWalk::kTruncated && decoded->size() >= kPrefixBytes) {
     decoded = DecodeBody(body, std::string::npos, scratch);
-    if (!decoded) return false;
-    whole = true;
+    if (!decoded) return std::nullopt;
     walk = WalkCertificateNames(*decoded, &names);
   }
-  if (walk != NamesWalk::kFound || names.subject != subject) return false;
-  if (!whole) {
-    decoded = DecodeBody(body, std::string::npos, scratch);
-    if (!decoded) return false;
-  }
-  // The entry as a whole must frame its names: a certificate cut short is skipped.
-  if (!ReadCertificateNames(*decoded)) return false;
-  *der = std::move(*decoded);
-  return true;
+  if (walk != NamesWalk::kFound) return std::nullopt;
+  return std::string(names.subject);
 }
 
 }  // namespace
 
-std::vector<std::string> FindPemCertificatesBySubject(std::string_view bundle,
-                                                      std::string_view subject) {
-  std::vector<std::string> found;
+PemBundle::PemBundle(std::string text) : text_(std::move(text)) {
+  std::string_view bundle = text_;
   std::string scratch;
   size_t at = 0;
   while ((at = bundle.find(kBegin, at)) != std::string_view::npos) {
@@ -97,13 +86,29 @@ std::vector<std::string> FindPemCertificatesBySubject(std::string_view bundle,
       at = marker;
       continue;
     }
-    std::string der;
-    if (MatchEntry(bundle.substr(body_start, marker - body_start), subject, &scratch, &der)) {
-      found.push_back(std::move(der));
+    std::string_view body = bundle.substr(body_start, marker - body_start);
+    if (std::optional<std::string> subject = SubjectOf(body, &scratch)) {
+      entries_.push_back(Entry{body, std::move(*subject)});
     }
     at = after;
   }
+}
+
+std::vector<std::string> PemBundle::FindBySubject(std::string_view subject) const {
+  std::vector<std::string> found;
+  std::string scratch;
+  for (const Entry& entry : entries_) {
+    if (entry.subject != subject) continue;
+    // The entry as a whole must decode and frame its names: one cut short is skipped.
+    std::optional<std::string> der = DecodeBody(entry.body, std::string::npos, &scratch);
+    if (der && ReadCertificateNames(*der)) found.push_back(std::move(*der));
+  }
   return found;
+}
+
+std::vector<std::string> FindPemCertificatesBySubject(std::string_view bundle,
+                                                      std::string_view subject) {
+  return PemBundle(std::string(bundle)).FindBySubject(subject);
 }
 
 Result<std::string> ReadPemBundle(const char* path) {

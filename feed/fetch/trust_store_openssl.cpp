@@ -6,7 +6,7 @@
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
 
-#include <optional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,7 +20,7 @@ namespace {
 // What one store's lookup reads; owned by the lookup (freed with it).
 struct Places {
   std::string file;                  // empty: no bundle
-  std::optional<std::string> text;   // the bundle's text once read; empty when unreadable
+  std::unique_ptr<PemBundle> bundle;  // the file's entries once read; none when unreadable
   X509_LOOKUP* folder = nullptr;     // the store's by-hash lookup, or null: no folder
 };
 
@@ -37,9 +37,9 @@ void FreePlaces(X509_LOOKUP* lookup) {
 // whether one was added (or was there already).
 bool AddBundleMatches(Places* places, X509_STORE* store, const X509_NAME* name) {
   if (places->file.empty()) return false;
-  if (!places->text) {
+  if (!places->bundle) {
     Result<std::string> text = ReadPemBundle(places->file.c_str());
-    places->text = text ? std::move(*text) : std::string();
+    places->bundle = std::make_unique<PemBundle>(text ? std::move(*text) : std::string());
   }
   const unsigned char* encoded = nullptr;
   size_t encoded_size = 0;
@@ -48,7 +48,7 @@ bool AddBundleMatches(Places* places, X509_STORE* store, const X509_NAME* name) 
   }
   std::string_view subject(reinterpret_cast<const char*>(encoded), encoded_size);
   bool added = false;
-  for (const std::string& der : FindPemCertificatesBySubject(*places->text, subject)) {
+  for (const std::string& der : places->bundle->FindBySubject(subject)) {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(der.data());
     X509* certificate = d2i_X509(nullptr, &p, static_cast<long>(der.size()));
     if (certificate == nullptr) continue;  // skipped like any malformed entry

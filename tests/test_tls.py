@@ -182,6 +182,23 @@ def fetch(link, env):
     return out.decode("utf-8")
 
 
+def openssl_verifies(chain, cert_file, cert_dir):
+    """Whether the openssl command, loading every root of `cert_file` and `cert_dir`, verifies
+    the leaf of `chain` (a server's "cert" file: the leaf, then its intermediate)."""
+    leaf, intermediate = chain + ".leaf", chain + ".intermediate"
+    text = read(chain)
+    cut = text.index("-----END CERTIFICATE-----") + len("-----END CERTIFICATE-----\n")
+    for path, part in ((leaf, text[:cut]), (intermediate, text[cut:])):
+        with open(path, "w") as out:
+            out.write(part)
+    command = ["openssl", "verify"]
+    command += ["-CAfile", cert_file] if cert_file else ["-no-CAfile"]
+    command += ["-CApath", cert_dir] if cert_dir else ["-no-CApath"]
+    command += ["-no-CAstore", "-untrusted", intermediate]
+    done = subprocess.run(command + [leaf], capture_output=True, timeout=60)
+    return done.returncode == 0
+
+
 def has_ipv6_loopback():
     try:
         with socket.socket(socket.AF_INET6, socket.SOCK_STREAM) as probe:
@@ -285,6 +302,11 @@ class TlsTest(unittest.TestCase):
             ("a file that does not exist", CHAINS.bundle(root) + ".gone", None, False),
         ]
         for what, cert_file, cert_dir, verifies in cases:
+            # The same verdict as the TLS library's own reading of every root given, except
+            # where the tool skips malformed entries and that reading refuses the whole file.
+            if "malformed" not in what:
+                self.assertEqual(openssl_verifies(files["cert"], cert_file, cert_dir), verifies,
+                                 what)
             env = {}
             if cert_file:
                 env["SSL_CERT_FILE"] = cert_file

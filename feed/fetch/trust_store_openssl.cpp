@@ -4,6 +4,7 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
+#include <openssl/x509v3.h>
 #include <openssl/x509_vfy.h>
 
 #include <memory>
@@ -116,14 +117,48 @@ std::string HostOf(CURL* handle) {
   return host;
 }
 
+// Whether `certificate` has a DNS or IP address alternative name; libcurl checks the link's
+// host against those itself, and against the common name only when there are none.
+bool HasHostNames(X509* certificate) {
+  auto* names = static_cast<GENERAL_NAMES*>(
+      X509_get_ext_d2i(certificate, NID_subject_alt_name, nullptr, nullptr));
+  bool found = false;
+  for (int i = 0; names != nullptr && i < sk_GENERAL_NAME_num(names); ++i) {
+    int type = sk_GENERAL_NAME_value(names, i)->type;
+    if (type == GEN_DNS || type == GEN_IPADD) found = true;
+  }
+  GENERAL_NAMES_free(names);
+  return found;
+}
+
+// The verifier's report on each fault. An address mismatch of a certificate that has DNS or
+// IP address names is left to libcurl's own check, which refuses it too, naming the host;
+// one without such names stays a failure here, since libcurl would take a common name
+// spelling the address.
+int OnVerify(int ok, X509_STORE_CTX* context) {
+  if (ok == 0 && X509_STORE_CTX_get_error(context) == X509_V_ERR_IP_ADDRESS_MISMATCH &&
+      X509_STORE_CTX_get_error_depth(context) == 0) {
+    X509* leaf = X509_STORE_CTX_get_current_cert(context);
+    if (leaf != nullptr && HasHostNames(leaf)) {
+      X509_STORE_CTX_set_error(context, X509_V_OK);
+      return 1;
+    }
+  }
+  return ok;
+}
+
 // A link to an IP address matches only an iPAddress name of the certificate: the verifier
-// checks the address (libcurl 7.88 would also take a common name spelling it).
+// is given the address (see OnVerify).
 void CheckAddressOnly(CURL* handle, SSL_CTX* context) {
   std::string host = HostOf(handle);
   X509_VERIFY_PARAM* param = SSL_CTX_get0_param(context);
   if (host.empty() || param == nullptr) return;
   // A name is no address literal: it is left to libcurl's name check.
-  if (X509_VERIFY_PARAM_set1_ip_asc(param, host.c_str()) != 1) ERR_clear_error();
+  if (X509_VERIFY_PARAM_set1_ip_asc(param, host.c_str()) != 1) {
+    ERR_clear_error();
+    return;
+  }
+  SSL_CTX_set_verify(context, SSL_CTX_get_verify_mode(context), OnVerify);
 }
 
 CURLcode OnSslContext(CURL* handle, void* ssl_context, void* data) {

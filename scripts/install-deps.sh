@@ -9,7 +9,7 @@
 #               GNU time for peak memory)
 set -euo pipefail
 
-packages=(build-essential cmake pkg-config libcurl4-openssl-dev zlib1g-dev libidn2-dev
+packages=(build-essential cmake pkg-config libcurl4-openssl-dev libssl-dev zlib1g-dev libidn2-dev
   libgumbo-dev libcctz-dev libgtest-dev libbenchmark-dev libpugixml-dev python3 openssl
   ca-certificates tzdata dpkg-dev binutils groff-base)
 for arg in "$@"; do

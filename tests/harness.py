@@ -202,11 +202,12 @@ class Request:
 
 
 class HttpServer:
-    """A plain HTTP server on 127.0.0.1 serving canned responses; see the module text."""
+    """A plain HTTP server on 127.0.0.1 (or another loopback `address`, such as "::1")
+    serving canned responses; see the module text."""
 
     scheme = "http"
 
-    def __init__(self, max_requests=50, lifetime=120):
+    def __init__(self, max_requests=50, lifetime=120, address="127.0.0.1"):
         self.max_requests = max_requests
         self.requests = []
         self.tls_failures = []
@@ -215,9 +216,10 @@ class HttpServer:
         self._lock = threading.Lock()
         self._stopped = threading.Event()
         self._deadline = time.monotonic() + lifetime
-        self._listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        family = socket.AF_INET6 if ":" in address else socket.AF_INET
+        self._listener = socket.socket(family, socket.SOCK_STREAM)
         self._listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-        self._listener.bind(("127.0.0.1", 0))
+        self._listener.bind((address, 0))
         self._listener.listen(16)
         self._listener.settimeout(0.2)
         self.port = self._listener.getsockname()[1]
@@ -371,17 +373,19 @@ class HttpServer:
 
 class HttpsServer(HttpServer):
     """HttpServer over TLS with a certificate for 127.0.0.1 and localhost; the server also
-    offers ALPN (h2, http/1.1) so that a test can see whether the client asked for it."""
+    offers ALPN (h2, http/1.1) so that a test can see whether the client asked for it.
+    `files` ({"ca", "cert", "key"}, as test_certificates() gives) serves another chain:
+    "cert" holds the server's certificate and any intermediates, "ca" the root."""
 
     scheme = "https"
 
-    def __init__(self, max_requests=50, lifetime=120):
-        files = test_certificates()
+    def __init__(self, max_requests=50, lifetime=120, files=None, address="127.0.0.1"):
+        files = files or test_certificates()
         self.ca_file = files["ca"]
         self._context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         self._context.load_cert_chain(files["cert"], files["key"])
         self._context.set_alpn_protocols(["h2", "http/1.1"])
-        super().__init__(max_requests, lifetime)
+        super().__init__(max_requests, lifetime, address)
 
     def trust_env(self):
         return {"SSL_CERT_FILE": self.ca_file}

@@ -5,14 +5,17 @@
 
 #include <cstdlib>
 
+#include "feed/fetch/trust_store.h"
+
 namespace repowatch {
 
 namespace {
 
-const char* NonEmptyEnvironment(const char* name) {
-  const char* value = std::getenv(name);
+const char* NonEmpty(const char* value) {
   return value != nullptr && *value != '\0' ? value : nullptr;
 }
+
+const char* NonEmptyEnvironment(const char* name) { return NonEmpty(std::getenv(name)); }
 
 bool IsReadableFile(const char* path) {
   struct stat info;
@@ -24,19 +27,27 @@ bool IsFolder(const char* path) {
   return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// libcurl 7.84 and later tell the bundle and folder they were built with.
-bool LibraryHasDefault(CURL* handle) {
+// libcurl 7.84 and later tell the bundle and folder they were built with; older ones are
+// taken to know none.
+void ReadLibraryDefaults(CURL* handle, TrustRootsSetting* setting) {
 #if LIBCURL_VERSION_NUM >= 0x075400  // 7.84.0
   char* file = nullptr;
   char* folder = nullptr;
-  curl_easy_getinfo(handle, CURLINFO_CAINFO, &file);
-  curl_easy_getinfo(handle, CURLINFO_CAPATH, &folder);
-  return (file != nullptr && *file != '\0') || (folder != nullptr && *folder != '\0');
+  if (curl_easy_getinfo(handle, CURLINFO_CAINFO, &file) == CURLE_OK) {
+    setting->library_file = NonEmpty(file);
+  }
+  if (curl_easy_getinfo(handle, CURLINFO_CAPATH, &folder) == CURLE_OK) {
+    setting->library_folder = NonEmpty(folder);
+  }
 #else
   (void)handle;
-  return true;
+  (void)setting;
 #endif
 }
+
+// The roots of the transfers of this process; the TLS library reads them during a
+// transfer, so they live as long as the process.
+TrustRoots g_roots;
 
 }  // namespace
 
@@ -47,7 +58,14 @@ TrustRoots ChooseTrustRoots(const TrustRootsSetting& setting) {
     if (setting.cert_dir != nullptr) roots.folder = setting.cert_dir;
     return roots;
   }
-  if (setting.library_has_default) return roots;
+  if (setting.library_folder != nullptr) {
+    roots.folder = setting.library_folder;
+    return roots;
+  }
+  if (setting.library_file != nullptr) {
+    roots.file = setting.library_file;
+    return roots;
+  }
   for (const char* place : kTrustRootsFallbacks) {
     if (setting.is_file(place)) {
       roots.file = place;
@@ -65,16 +83,11 @@ bool SetTrustRoots(CURL* handle) {
   TrustRootsSetting setting;
   setting.cert_file = NonEmptyEnvironment("SSL_CERT_FILE");
   setting.cert_dir = NonEmptyEnvironment("SSL_CERT_DIR");
-  setting.library_has_default = LibraryHasDefault(handle);
+  ReadLibraryDefaults(handle, &setting);
   setting.is_file = IsReadableFile;
   setting.is_folder = IsFolder;
-  TrustRoots roots = ChooseTrustRoots(setting);
-  bool ok = true;
-  if (!roots.file.empty()) ok = curl_easy_setopt(handle, CURLOPT_CAINFO, roots.file.c_str()) == CURLE_OK;
-  if (ok && !roots.folder.empty()) {
-    ok = curl_easy_setopt(handle, CURLOPT_CAPATH, roots.folder.c_str()) == CURLE_OK;
-  }
-  return ok;
+  g_roots = ChooseTrustRoots(setting);
+  return InstallTrustRoots(handle, &g_roots);
 }
 
 }  // namespace repowatch

@@ -8,8 +8,8 @@
 
 namespace repowatch {
 
-// A bundle file and a hashed certificate folder for libcurl; an empty one is left as the
-// library has it.
+// A PEM bundle file and a hashed certificate folder (c_rehash-style names); an empty one is
+// not used. The TLS library reads nothing else.
 struct TrustRoots {
   std::string file;
   std::string folder;
@@ -19,7 +19,8 @@ struct TrustRoots {
 struct TrustRootsSetting {
   const char* cert_file = nullptr;  // SSL_CERT_FILE, null when unset or empty
   const char* cert_dir = nullptr;   // SSL_CERT_DIR, null when unset or empty
-  bool library_has_default = false;  // libcurl was built with a bundle or folder of its own
+  const char* library_file = nullptr;    // the bundle libcurl was built with, or null
+  const char* library_folder = nullptr;  // the folder libcurl was built with, or null
   bool (*is_file)(const char* path) = nullptr;    // a readable regular file exists there
   bool (*is_folder)(const char* path) = nullptr;  // a folder exists there
 };
@@ -29,11 +30,13 @@ struct TrustRootsSetting {
 inline constexpr const char* kTrustRootsFallbacks[] = {
     "/etc/ssl/certs/ca-certificates.crt", "/etc/ssl/cert.pem", "/etc/ssl/certs"};
 
-// SSL_CERT_FILE and SSL_CERT_DIR when set (either or both); else, for a library without a
-// default of its own, the first existing place of kTrustRootsFallbacks; else nothing.
+// SSL_CERT_FILE and SSL_CERT_DIR when set (either or both); else libcurl's own folder when it
+// names one (Debian's holds the same roots as its bundle, and is looked up by hash), else its
+// own bundle; else the first existing place of kTrustRootsFallbacks; else nothing.
 TrustRoots ChooseTrustRoots(const TrustRootsSetting& setting);
 
-// Sets the chosen roots on a transfer, from this process's environment and file system.
+// Sets the chosen roots on a transfer, from this process's environment and file system; the
+// TLS library then reads only the roots a presented chain names (feed/fetch/trust_store.h).
 // Returns false when libcurl refuses an option.
 bool SetTrustRoots(CURL* handle);
 

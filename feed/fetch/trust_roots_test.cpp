@@ -21,7 +21,8 @@ TEST(TrustRootsTest, ChoosesFromEnvironmentLibraryAndPlaces) {
     const char* name;
     const char* cert_file;
     const char* cert_dir;
-    bool library_has_default;
+    const char* library_file;
+    const char* library_folder;
     const char* existing_file;
     const char* existing_folder;
     std::string want_file;
@@ -29,23 +30,31 @@ TEST(TrustRootsTest, ChoosesFromEnvironmentLibraryAndPlaces) {
   };
   const Case cases[] = {
       // The variables win, whatever exists and whatever the library knows.
-      {"file variable", "/x/roots.pem", nullptr, false, "/etc/ssl/cert.pem", nullptr,
+      {"file variable", "/x/roots.pem", nullptr, nullptr, nullptr, "/etc/ssl/cert.pem", nullptr,
        "/x/roots.pem", ""},
-      {"folder variable", nullptr, "/x/certs", true, nullptr, nullptr, "", "/x/certs"},
-      {"both variables", "/x/roots.pem", "/x/certs", false, nullptr, nullptr, "/x/roots.pem",
+      {"folder variable", nullptr, "/x/certs", "/usr/ca.crt", "/usr/certs", nullptr, nullptr, "",
        "/x/certs"},
-      // A library with a default of its own (Debian's) keeps it.
-      {"library default", nullptr, nullptr, true, "/etc/ssl/certs/ca-certificates.crt",
-       "/etc/ssl/certs", "", ""},
+      {"both variables", "/x/roots.pem", "/x/certs", nullptr, nullptr, nullptr, nullptr,
+       "/x/roots.pem", "/x/certs"},
+      // A library with defaults of its own (Debian's): its folder, which holds the roots of
+      // its bundle, looked up by hash; its bundle when it names no folder.
+      {"library bundle and folder", nullptr, nullptr, "/usr/ca.crt", "/usr/certs",
+       "/etc/ssl/certs/ca-certificates.crt", "/etc/ssl/certs", "", "/usr/certs"},
+      {"library bundle", nullptr, nullptr, "/usr/ca.crt", nullptr, nullptr, "/etc/ssl/certs",
+       "/usr/ca.crt", ""},
+      {"library folder", nullptr, nullptr, nullptr, "/usr/certs", nullptr, nullptr, "",
+       "/usr/certs"},
       // Otherwise the first place that exists.
-      {"Debian bundle", nullptr, nullptr, false, "/etc/ssl/certs/ca-certificates.crt",
+      {"Debian bundle", nullptr, nullptr, nullptr, nullptr, "/etc/ssl/certs/ca-certificates.crt",
        "/etc/ssl/certs", "/etc/ssl/certs/ca-certificates.crt", ""},
-      {"OpenWrt bundle", nullptr, nullptr, false, "/etc/ssl/cert.pem", "/etc/ssl/certs",
-       "/etc/ssl/cert.pem", ""},
-      {"folder only", nullptr, nullptr, false, nullptr, "/etc/ssl/certs", "", "/etc/ssl/certs"},
-      {"a folder where a bundle is looked for", nullptr, nullptr, false, nullptr,
+      {"OpenWrt bundle", nullptr, nullptr, nullptr, nullptr, "/etc/ssl/cert.pem",
+       "/etc/ssl/certs", "/etc/ssl/cert.pem", ""},
+      {"folder only", nullptr, nullptr, nullptr, nullptr, nullptr, "/etc/ssl/certs", "",
+       "/etc/ssl/certs"},
+      {"a folder where a bundle is looked for", nullptr, nullptr, nullptr, nullptr, nullptr,
        "/etc/ssl/cert.pem", "", "/etc/ssl/cert.pem"},
-      {"nothing anywhere", nullptr, nullptr, false, "/elsewhere.pem", "/elsewhere", "", ""},
+      {"nothing anywhere", nullptr, nullptr, nullptr, nullptr, "/elsewhere.pem", "/elsewhere",
+       "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -54,7 +63,8 @@ TEST(TrustRootsTest, ChoosesFromEnvironmentLibraryAndPlaces) {
     TrustRootsSetting setting;
     setting.cert_file = c.cert_file;
     setting.cert_dir = c.cert_dir;
-    setting.library_has_default = c.library_has_default;
+    setting.library_file = c.library_file;
+    setting.library_folder = c.library_folder;
     setting.is_file = FakeIsFile;
     setting.is_folder = FakeIsFolder;
     TrustRoots roots = ChooseTrustRoots(setting);

@@ -2,6 +2,7 @@
 #ifndef REPOWATCH_FEED_TEXT_BASE64_H_
 #define REPOWATCH_FEED_TEXT_BASE64_H_
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,11 @@ namespace repowatch {
 // not Base64: a character outside the alphabet, a length that is not a multiple of four, or
 // padding anywhere but at the end.
 std::optional<std::string> DecodeBase64(std::string_view text);
+
+// Decodes `text` as above, but stops after the first quantum that brings the output to
+// `max_bytes` or more: the rest of `text` is neither decoded nor checked. Returns nullopt when
+// the decoded part is not Base64. For reading the start of a long encoded value cheaply.
+std::optional<std::string> DecodeBase64Prefix(std::string_view text, size_t max_bytes);
 
 }  // namespace repowatch
 

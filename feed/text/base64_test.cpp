@@ -22,5 +22,28 @@ TEST(DecodeBase64, RejectsWhatIsNotBase64) {
   }
 }
 
+TEST(DecodeBase64, PrefixStopsAtTheFirstQuantumReachingTheLimit) {
+  struct Case {
+    const char* text;
+    size_t max_bytes;
+    std::optional<std::string> want;
+  };
+  const Case cases[] = {
+      {"SGVsbG8=", 0, ""},
+      {"SGVsbG8=", 1, "Hel"},
+      {"SGVsbG8=", 3, "Hel"},
+      {"SGVsbG8=", 4, "Hello"},
+      {"SGVsbG8=", 100, "Hello"},
+      {"SGVs\r\nbG8=", 4, "Hello"},
+      // What lies past the stop is not looked at; what lies before it still must decode.
+      {"SGVs$$$$", 3, "Hel"},
+      {"SG$s", 3, std::nullopt},
+      {"SGVsbG8", 100, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DecodeBase64Prefix(c.text, c.max_bytes), c.want) << c.text << " " << c.max_bytes;
+  }
+}
+
 }  // namespace
 }  // namespace repowatch

@@ -13,15 +13,20 @@ Each zone keeps the 64-bit (version 2 and later) part of its TZif file as it sta
 version 1 part reduced to no transitions and one type, which readers of version 2 data skip.
 Zones with the same data share one copy.
 
-Usage: gen_builtin_zones.py [zoneinfo-directory] [output.cpp]
+Usage: gen_builtin_zones.py [ZONEINFO_DIR] [-o OUTPUT]
+ZONEINFO_DIR is data/tzdata by default: the files this script takes from Debian's tzdata
+package, with the database's version in VERSION and its licence in LICENSE. A system's
+/usr/share/zoneinfo works too (its version is the first line of tzdata.zi). OUTPUT is
+feed/date/builtin_zones.cpp by default.
 """
+import argparse
 import os
 import re
 import struct
 import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-DEFAULT_INPUT = "/usr/share/zoneinfo"
+DEFAULT_INPUT = os.path.join(ROOT, "data", "tzdata")
 DEFAULT_OUTPUT = os.path.join(ROOT, "feed", "date", "builtin_zones.cpp")
 
 HEADER_SIZE = 44
@@ -60,17 +65,26 @@ def trimmed(data):
 
 
 def tzdata_version(directory):
+    """The database's version: the first line of a system's tzdata.zi, else VERSION."""
     try:
         with open(os.path.join(directory, "tzdata.zi"), encoding="ascii") as zi:
             first = zi.readline()
+        return first.split()[-1] if first.startswith("# version ") else "unknown"
+    except OSError:
+        pass
+    try:
+        with open(os.path.join(directory, "VERSION"), encoding="ascii") as version:
+            return version.read().strip() or "unknown"
     except OSError:
         return "unknown"
-    return first.split()[-1] if first.startswith("# version ") else "unknown"
 
 
 def main():
-    source = sys.argv[1] if len(sys.argv) > 1 else DEFAULT_INPUT
-    target = sys.argv[2] if len(sys.argv) > 2 else DEFAULT_OUTPUT
+    parser = argparse.ArgumentParser(description="Writes the built-in time zones.")
+    parser.add_argument("source", nargs="?", default=DEFAULT_INPUT)
+    parser.add_argument("-o", "--output", default=DEFAULT_OUTPUT)
+    arguments = parser.parse_args()
+    source, target = arguments.source, arguments.output
     zones = []
     for name in sorted(os.listdir(source)):
         path = os.path.join(source, name)
@@ -122,7 +136,7 @@ def main():
     out.append('std::string_view BuiltInZonesVersion() { return "%s"; }' % tzdata_version(source))
     out.append("")
     out.append("}  // namespace repowatch")
-    with open(target, "w", encoding="ascii") as output:
+    with open(target, "w", encoding="ascii", newline="\n") as output:
         output.write("\n".join(out) + "\n")
     total = sum(len(data) for data in images)
     print("%d zones, %d distinct, %d bytes of data" % (len(entries), len(images), total))

@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """Writes the character decoders' tables under feed/xml/encoding/ from the WHATWG data.
 
-Usage: scripts/gen_encoding_tables.py [DATA_DIR]
-DATA_DIR holds encodings.json and the index-*.txt files (default: ../shared/data/encoding
-beside the repository). The generated files are committed; rerun this only when the data
-changes.
+Usage: scripts/gen_encoding_tables.py [DATA_DIR] [-o OUT_DIR]
+DATA_DIR holds encodings.json and the index-*.txt files (default: data/encoding); OUT_DIR
+receives the files (default: feed/xml/encoding). The generated files are committed; rerun
+this only when the data changes.
 
 Written files:
   tables.h               declarations, the Encoding record and the table sizes
@@ -13,11 +13,13 @@ Written files:
   multi_byte_tables.cpp  the double-byte indexes and the gb18030 ranges
 """
 
+import argparse
 import json
 import os
 import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+DATA_DIR = os.path.join(ROOT, "data", "encoding")
 OUT_DIR = os.path.join(ROOT, "feed", "xml", "encoding")
 
 HEADER = """\
@@ -83,14 +85,17 @@ def dense(values, per_line):
     return "\n".join(lines)
 
 
-def write(name, text):
-    with open(os.path.join(OUT_DIR, name), "w", encoding="utf-8", newline="\n") as f:
+def write(out_dir, name, text):
+    with open(os.path.join(out_dir, name), "w", encoding="utf-8", newline="\n") as f:
         f.write(text)
 
 
 def main():
-    data_dir = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
-        os.path.dirname(ROOT), "shared", "data", "encoding")
+    parser = argparse.ArgumentParser(description="Writes the character decoders' tables.")
+    parser.add_argument("data_dir", nargs="?", default=DATA_DIR)
+    parser.add_argument("-o", "--output", default=OUT_DIR)
+    arguments = parser.parse_args()
+    data_dir, out_dir = arguments.data_dir, arguments.output
     with open(os.path.join(data_dir, "encodings.json"), encoding="utf-8") as f:
         groups = json.load(f)
 
@@ -204,7 +209,7 @@ struct EncodingLabel {
     h.append("extern const uint32_t kGb18030RangePointers[kGb18030RangeCount];\n")
     h.append("extern const uint32_t kGb18030RangeCodePoints[kGb18030RangeCount];\n")
     h.append("\n}  // namespace repowatch\n\n#endif  // REPOWATCH_FEED_XML_ENCODING_TABLES_H_\n")
-    write("tables.h", "".join(h))
+    write(out_dir, "tables.h", "".join(h))
 
     # label_table.cpp
     c = [HEADER, '#include "feed/xml/encoding/tables.h"\n\nnamespace repowatch {\n\n']
@@ -215,14 +220,14 @@ struct EncodingLabel {
     for label, number in labels:
         c.append('    {"%s", &kEncodings[%d]},\n' % (label, number))
     c.append("};\n\n}  // namespace repowatch\n")
-    write("label_table.cpp", "".join(c))
+    write(out_dir, "label_table.cpp", "".join(c))
 
     # single_byte_tables.cpp
     c = [HEADER, '#include "feed/xml/encoding/tables.h"\n\nnamespace repowatch {\n']
     for table, values in single_byte_tables:
         c.append("\nconst uint16_t %s[128] = {\n%s\n};\n" % (table, dense(values, 16)))
     c.append("\n}  // namespace repowatch\n")
-    write("single_byte_tables.cpp", "".join(c))
+    write(out_dir, "single_byte_tables.cpp", "".join(c))
 
     # multi_byte_tables.cpp
     c = [HEADER, '#include "feed/xml/encoding/tables.h"\n\nnamespace repowatch {\n']
@@ -236,7 +241,7 @@ struct EncodingLabel {
     c.append("\nconst uint32_t kGb18030RangeCodePoints[kGb18030RangeCount] = {\n%s\n};\n"
              % dense([cp for _, cp in ranges], 10))
     c.append("\n}  // namespace repowatch\n")
-    write("multi_byte_tables.cpp", "".join(c))
+    write(out_dir, "multi_byte_tables.cpp", "".join(c))
 
 
 if __name__ == "__main__":

@@ -6,20 +6,25 @@ string, sorted by their bytes, with one entry per name: offset and length in the
 string and up to two code points. Names keep their trailing ";" when they have one; the
 legacy names that may stand without it appear a second time without it.
 
-Usage: gen_html_entities.py [html-entities.json] [output.cpp]
+Usage: gen_html_entities.py [ENTITIES_JSON] [-o OUTPUT]
+ENTITIES_JSON is data/html/entities.json by default, OUTPUT feed/text/html_entities.cpp.
 """
+import argparse
 import json
 import os
 import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-DEFAULT_INPUT = os.path.join(ROOT, "..", "shared", "data", "html-entities.json")
+DEFAULT_INPUT = os.path.join(ROOT, "data", "html", "entities.json")
 DEFAULT_OUTPUT = os.path.join(ROOT, "feed", "text", "html_entities.cpp")
 
 
 def main():
-    source = sys.argv[1] if len(sys.argv) > 1 else DEFAULT_INPUT
-    target = sys.argv[2] if len(sys.argv) > 2 else DEFAULT_OUTPUT
+    parser = argparse.ArgumentParser(description="Writes the table of named character references.")
+    parser.add_argument("source", nargs="?", default=DEFAULT_INPUT)
+    parser.add_argument("-o", "--output", default=DEFAULT_OUTPUT)
+    arguments = parser.parse_args()
+    source, target = arguments.source, arguments.output
     with open(source, encoding="utf-8") as f:
         table = json.load(f)
 

@@ -1,6 +1,7 @@
 """Feed dates with zone abbreviations, read by the tool with and without the system's
 time-zone database: the zones that abbreviations name are built into the tool, so a router
-without /usr/share/zoneinfo shows the same times as a desktop.
+without /usr/share/zoneinfo shows the same times as a desktop. A router's local zone is a
+POSIX TZ string, and the abbreviations of that string are the local zone's.
 """
 
 import os
@@ -27,8 +28,8 @@ DATES = (
 )
 
 
-def rss():
-    items = "".join(ITEM.format(title="t%d" % i, date=date) for i, (date, _) in enumerate(DATES))
+def rss_of(dates):
+    items = "".join(ITEM.format(title="t%d" % i, date=date) for i, date in enumerate(dates))
     return ('<?xml version="1.0"?>\n<rss version="2.0"><channel><title>T</title>\n%s'
             "</channel></rss>\n" % items).encode("utf-8")
 
@@ -37,7 +38,7 @@ def rss():
 class ZoneAbbreviationTest(unittest.TestCase):
     def run_with(self, env):
         with tempfile.TemporaryDirectory() as out, HttpServer() as server:
-            server.serve("/o/r/releases.atom", rss())
+            server.serve("/o/r/releases.atom", rss_of([date for date, _ in DATES]))
             status, stdout, stderr = run_tool(
                 ["-u", server.url("/o/r"), "-r", "-n", str(len(DATES)), "-o", out], env=env)
             self.assertEqual((status, stderr), (0, b""))
@@ -51,6 +52,52 @@ class ZoneAbbreviationTest(unittest.TestCase):
                  if line.startswith("发布时间：")]
         self.assertEqual(shown, [time for _, time in DATES])
         self.assertEqual(without, system)
+
+
+# (date as the feed writes it, the time shown with TZ=CST-8, with
+# TZ=EST5EDT,M3.2.0,M11.1.0, and with a malformed TZ string, which is UTC)
+LOCAL_DATES = (
+    ("Mon, 15 Jan 2024 08:30:00 CST", "2024-01-15 08:30:00", "2024-01-15 16:30:00",
+     "2024-01-15 16:30:00"),
+    ("Mon, 15 Jul 2024 08:30:00 EDT", "2024-07-15 16:30:00", "2024-07-15 20:30:00",
+     "2024-07-15 16:30:00"),
+    ("Mon, 15 Jan 2024 08:30:00 EST", "2024-01-15 21:30:00", "2024-01-15 21:30:00",
+     "2024-01-15 21:30:00"),
+    ("Mon, 15 Jul 2024 08:30:00 EST", "2024-07-15 21:30:00", "2024-07-15 21:30:00",
+     "2024-07-15 21:30:00"),
+)
+
+
+@requires_tool
+class LocalTzStringTest(unittest.TestCase):
+    def run_with(self, env):
+        feed = rss_of([date for date, *_ in LOCAL_DATES])
+        with tempfile.TemporaryDirectory() as out, HttpServer() as server:
+            server.serve("/o/r/releases.atom", feed)
+            status, stdout, stderr = run_tool(
+                ["-u", server.url("/o/r"), "-r", "-n", str(len(LOCAL_DATES)), "-o", out],
+                env=env)
+            self.assertEqual((status, stderr), (0, b""))
+        return [line.split("：", 1)[1] for line in stdout.decode("utf-8").split("\n")
+                if line.startswith("发布时间：")]
+
+    def test_the_abbreviations_of_the_string_are_the_local_zones(self):
+        with tempfile.TemporaryDirectory() as no_zones:
+            for tz, column in (("CST-8", 1), ("EST5EDT,M3.2.0,M11.1.0", 2),
+                               ("CST-8X", 3), ("UTC", 3)):
+                expected = [row[column] for row in LOCAL_DATES]
+                for tzdir in (None, no_zones):  # a desktop, and a router without a database
+                    env = {"TZ": tz}
+                    if tzdir:
+                        env["TZDIR"] = tzdir
+                    with self.subTest(tz=tz, tzdir=tzdir):
+                        self.assertEqual(self.run_with(env), expected)
+
+    def test_a_zone_name_reads_as_before(self):
+        self.assertEqual(self.run_with({"TZ": "Asia/Shanghai"}),
+                         [row[1] for row in LOCAL_DATES])
+        self.assertEqual(self.run_with({"TZ": "America/New_York"}),
+                         [row[2] for row in LOCAL_DATES])
 
 
 if __name__ == "__main__":

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "feed/date/date_form.h"
 #include "feed/date/date_forms.h"
@@ -222,6 +223,74 @@ TEST_F(ParseFeedDateTest, AbbreviationsOfSydney) {
       {"Mon, 15 Jan 2024 08:30:00 EST", Utc(2024, 1, 15, 13, 30)},  // not used here: the zone EST
   };
   for (const Case& c : cases) ExpectParses(c);
+}
+
+// A router sets its local zone as a POSIX TZ string; the abbreviations of that string are
+// the local zone's.
+TEST_F(ParseFeedDateTest, AbbreviationsOfATzString) {
+  struct ZoneCase {
+    const char* tz;
+    Case date;
+  };
+  const ZoneCase cases[] = {
+      {"CST-8", {"Mon, 15 Jan 2024 08:30:00 CST", Utc(2024, 1, 15, 0, 30)}},
+      {"CST-8", {"Fri, 5 Jan 2024 08:30:00 CST", Utc(2024, 1, 5, 0, 30)}},
+      {"CST-8", {"Mon, 15 Jan 2024 08:30:00 EST", Utc(2024, 1, 15, 13, 30)}},  // zone EST
+      {"CST-8", {"Mon, 15 Jan 2024 08:30:00 CDT", Utc(2024, 1, 15, 8, 30)}},
+      {"EST5EDT,M3.2.0,M11.1.0", {"Mon, 15 Jul 2024 08:30:00 EDT", Utc(2024, 7, 15, 12, 30)}},
+      {"EST5EDT,M3.2.0,M11.1.0", {"Mon, 15 Jan 2024 08:30:00 EDT", Utc(2024, 1, 15, 12, 30)}},
+      {"EST5EDT,M3.2.0,M11.1.0", {"Mon, 15 Jul 2024 08:30:00 EST", Utc(2024, 7, 15, 13, 30)}},
+      {"EST5EDT,M3.2.0,M11.1.0", {"Sun, 03 Nov 2024 01:30:00 EDT", Utc(2024, 11, 3, 5, 30)}},
+      {"EST5EDT,M3.2.0,M11.1.0", {"Sun, 03 Nov 2024 01:30:00 EST", Utc(2024, 11, 3, 6, 30)}},
+      {"<+08>-8", {"Mon, 15 Jan 2024 08:30:00 +08", Utc(2024, 1, 15, 0, 30)}},
+      {"UTC", {"Mon, 15 Jan 2024 08:30:00 +08", Utc(2024, 1, 15, 8, 30)}},
+      // Malformed strings are no zone: the clock reading stands as UTC.
+      {"CST-8X", {"Mon, 15 Jan 2024 08:30:00 CST", Utc(2024, 1, 15, 8, 30)}},
+      {":CST-8", {"Mon, 15 Jan 2024 08:30:00 CST", Utc(2024, 1, 15, 8, 30)}},
+  };
+  for (const ZoneCase& c : cases) {
+    SCOPED_TRACE(c.tz);
+    SetZone(c.tz);
+    ExpectParses(c.date);
+  }
+}
+
+// A TZ string reads dates as the database zone whose rule it is, for the abbreviations that
+// rule uses.
+TEST_F(ParseFeedDateTest, ATzStringReadsAsTheZoneItDescribes) {
+  struct Pair {
+    const char* tz;
+    const char* zone;
+    std::vector<const char*> dates;
+  };
+  const Pair pairs[] = {
+      {"CST-8", "Asia/Shanghai",
+       {"Mon, 15 Jan 2024 08:30:00 CST", "Fri, 5 Jul 2024 08:30:00 CST",
+        "2024-07-05 08:30:00 CST"}},
+      {"EST5EDT,M3.2.0,M11.1.0", "America/New_York",
+       {"Mon, 15 Jan 2024 08:30:00 EST", "Mon, 15 Jul 2024 08:30:00 EST",
+        "Mon, 15 Jul 2024 08:30:00 EDT", "Mon, 15 Jan 2024 08:30:00 EDT",
+        "Sun, 10 Mar 2024 02:30:00 EST", "Sun, 10 Mar 2024 02:30:00 EDT",
+        "Sun, 03 Nov 2024 01:30:00 EDT", "Sun, 03 Nov 2024 01:30:00 EST",
+        "Fri, 5 Jan 2024 08:30:00 EDT"}},
+      {"AEST-10AEDT,M10.1.0,M4.1.0/3", "Australia/Sydney",
+       {"Mon, 15 Jan 2024 08:30:00 AEDT", "Mon, 15 Jul 2024 08:30:00 AEST",
+        "Sun, 07 Apr 2024 02:30:00 AEDT", "Sun, 07 Apr 2024 02:30:00 AEST"}},
+      {"CET-1CEST,M3.5.0,M10.5.0/3", "Europe/Berlin",
+       {"Mon, 15 Jan 2024 08:30:00 CET", "Mon, 15 Jul 2024 08:30:00 CEST",
+        "Sun, 27 Oct 2024 02:30:00 CEST", "Sun, 27 Oct 2024 02:30:00 CET"}},
+  };
+  for (const Pair& pair : pairs) {
+    for (const char* date : pair.dates) {
+      SetZone(pair.zone);
+      const Result<Instant> by_name = ParseFeedDate(date);
+      SetZone(pair.tz);
+      const Result<Instant> by_rule = ParseFeedDate(date);
+      ASSERT_TRUE(by_name.has_value() && by_rule.has_value()) << date;
+      EXPECT_EQ(by_rule->seconds, by_name->seconds)
+          << pair.tz << " and " << pair.zone << ": " << date;
+    }
+  }
 }
 
 TEST_F(ParseFeedDateTest, AnAbbreviationWithSeveralOffsetsTakesTheOneInEffect) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 
+#include "feed/date/local_zone.h"
 #include "feed/date/zone_source.h"
 
 // The time-zone library takes every zone's data through this factory. It is defined here,
@@ -140,7 +141,7 @@ const ZoneAbbreviations& LocalZoneAbbreviations() {
   const char* tz = std::getenv("TZ");
   const bool tz_set = tz != nullptr;
   if (!cache.local_known || cache.local_tz_set != tz_set || (tz_set && cache.local_tz != tz)) {
-    cache.local = &TableFor(cache, cctz::local_time_zone());
+    cache.local = &TableFor(cache, LoadLocalZone(tz));
     cache.local_known = true;
     cache.local_tz_set = tz_set;
     cache.local_tz = tz_set ? tz : "";

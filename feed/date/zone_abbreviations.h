@@ -46,8 +46,9 @@ class ZoneAbbreviations {
   std::vector<Abbreviation> abbreviations_;
 };
 
-// The table of the system's local time zone (the TZ variable, else /etc/localtime, else
-// UTC), reloaded when TZ changes. Built once per zone and kept for the process.
+// The table of the system's local time zone (LoadLocalZone: the TZ variable, a zone name or
+// a POSIX TZ string, else /etc/localtime, else /etc/TZ, else UTC), reloaded when TZ changes.
+// Built once per zone and kept for the process.
 const ZoneAbbreviations& LocalZoneAbbreviations();
 
 // The table of the time-zone database zone named exactly `name`, or nullptr when there is

@@ -15,8 +15,13 @@ namespace repowatch {
 // The built-in TZif data of the zone named exactly `name`, or empty when none is built in.
 std::string_view BuiltInZoneData(std::string_view name);
 
-// The data of the zone `name`: what `system` (the library's own reading of the system's
-// database) finds, else the built-in zone of that name, else nullptr. Serves as the
+// The name under which OpenZoneSource serves the zone of the POSIX TZ string `tz`
+// (posix_tz.h): `tz` behind a prefix that no zone of the database has.
+std::string PosixTzZoneName(std::string_view tz);
+
+// The data of the zone `name`: for a name of PosixTzZoneName, the zone of its TZ string (or
+// nullptr when the string is malformed); else what `system` (the library's own reading of the
+// system's database) finds, else the built-in zone of that name, else nullptr. Serves as the
 // library's zone source (see zone_abbreviations.cpp), so it applies to every zone the
 // program loads, the local zone included; the local zone can only be one of the built-in
 // ones by name, so its data stays the system's wherever the system has it.

@@ -149,6 +149,27 @@ TEST(ZoneSourceTest, TheSystemsZoneComesFirst) {
   EXPECT_EQ(est->Version(), BuiltInZonesVersion());
 }
 
+TEST(ZoneSourceTest, TzStringsAreServedFromTheirRule) {
+  bool asked_system = false;
+  auto system = [&](const std::string&) -> std::unique_ptr<cctz::ZoneInfoSource> {
+    asked_system = true;
+    return std::make_unique<FakeSource>();
+  };
+  const std::unique_ptr<cctz::ZoneInfoSource> cst =
+      OpenZoneSource(PosixTzZoneName("CST-8"), system);
+  ASSERT_NE(cst, nullptr);
+  char head[5];
+  ASSERT_EQ(cst->Read(head, 5), 5u);
+  EXPECT_EQ(std::string_view(head, 5), "TZif2");
+  EXPECT_EQ(OpenZoneSource(PosixTzZoneName("CST-8X"), system), nullptr);
+  EXPECT_FALSE(asked_system);
+  // Without the prefix, a TZ string is only a name, and no zone has it.
+  auto system_lacks_it = [](const std::string&) -> std::unique_ptr<cctz::ZoneInfoSource> {
+    return nullptr;
+  };
+  EXPECT_EQ(OpenZoneSource("CST-8", system_lacks_it), nullptr);
+}
+
 // Run by CTest as date_test_without_zoneinfo, with TZDIR naming a database that holds only
 // the local zone of the tests (America/New_York), as on a router.
 TEST(ZoneSourceTest, BuiltInZonesStandInWhereTheSystemHasNone) {

@@ -14,7 +14,7 @@
 #   1. installs what the build machine lacks (scripts/install-deps.sh, qemu-user-static,
 #      binutils for the MIPS check; Zig comes through npm in step 2);
 #   2. builds the libraries with scripts/cross-libs.sh (Zig 0.11's clang, libc++ and musl;
-#      zlib, OpenSSL, libcurl, libidn2, gumbo, cctz and GoogleTest from Debian's source
+#      zlib, wolfSSL, libcurl, libidn2, gumbo, cctz and GoogleTest from Debian's source
 #      packages), cached under /var/cache/repowatch-cross/TARGET and keyed by the pinned
 #      versions and the flags, so a second run only builds the project;
 #   3. configures build-TARGET with cmake/zig-cross.cmake and builds the tool and the unit
@@ -49,7 +49,10 @@ die() { echo "cross.sh: $*" >&2; exit 1; }
 
 # --- 1. Build machine ------------------------------------------------------------------------
 scripts/install-deps.sh
-host_packages=(qemu-user-static binutils-mipsel-linux-gnu patch dpkg-dev xz-utils)
+# autoconf, automake and libtool: wolfSSL's Debian source has no configure script, and
+# Debian's patches to curl change its configure.ac and makefiles.
+host_packages=(qemu-user-static binutils-mipsel-linux-gnu patch dpkg-dev xz-utils autoconf
+  automake libtool)
 missing=()
 for p in "${host_packages[@]}"; do
   status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)

@@ -51,10 +51,10 @@ set(CMAKE_CXX_STANDARD_INCLUDE_DIRECTORIES "${prefix}/include")
 set(CMAKE_C_FLAGS_INIT "-ffunction-sections -fdata-sections")
 set(CMAKE_CXX_FLAGS_INIT "-ffunction-sections -fdata-sections")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--gc-sections")
-# libcurl's own archive names none of the TLS archives it needs: every program gets them last.
-if(EXISTS "${prefix}/lib/libssl.a")
-  set(CMAKE_C_STANDARD_LIBRARIES "${prefix}/lib/libssl.a ${prefix}/lib/libcrypto.a")
-  set(CMAKE_CXX_STANDARD_LIBRARIES "${prefix}/lib/libssl.a ${prefix}/lib/libcrypto.a")
+# libcurl's own archive names not the TLS archive it needs: every program gets it last.
+if(EXISTS "${prefix}/lib/libwolfssl.a")
+  set(CMAKE_C_STANDARD_LIBRARIES "${prefix}/lib/libwolfssl.a")
+  set(CMAKE_CXX_STANDARD_LIBRARIES "${prefix}/lib/libwolfssl.a")
 endif()
 
 if(REPOWATCH_CROSS_EMULATOR)

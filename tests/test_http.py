@@ -441,7 +441,9 @@ class HttpTest(unittest.TestCase):
             error = out.splitlines()[0]
             self.assertFalse(error.startswith("Get "), error)
             self.assertFalse(error.startswith("http error"), error)
-            self.assertIn("transfer closed", error)
+            # The same text from every libcurl the tool is built with.
+            missing = len(ATOM.encode("utf-8")) - len(ATOM[:200].encode("utf-8"))
+            self.assertIn("transfer closed with %d bytes remaining to read" % missing, error)
 
     def test_reset_in_the_body_is_a_stream_failure(self):
         for server in (HttpServer(), HttpsServer()):

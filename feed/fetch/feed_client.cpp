@@ -14,6 +14,7 @@
 #include "feed/fetch/redirect.h"
 #include "feed/fetch/request.h"
 #include "feed/fetch/status_line.h"
+#include "feed/fetch/tls_options.h"
 #include "feed/fetch/transfer.h"
 #include "feed/fetch/transfer_watch.h"
 #include "feed/fetch/trust_roots.h"
@@ -257,7 +258,7 @@ bool SetCommonOptions(CURL* handle, const FeedClientLimits& limits, Chain* chain
   set(curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, OnBodyBytes));
   // Larger pieces from the socket: fewer reads and callbacks for a body of many megabytes.
   set(curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, kReceiveBufferBytes));
-  return ok && SetTrustRoots(handle);
+  return ok && SetTrustRoots(handle) && SetTlsOptions(handle);
 }
 
 HeaderList MakeHeaderList(const RequestHead& head) {
@@ -302,9 +303,12 @@ std::optional<std::string> LimitFailure(const Exchange& exchange, CURLcode code)
 // complete.
 std::string FailureBeforeBody(const Exchange& exchange, CURLcode code, const char* error_buffer) {
   if (std::optional<std::string> limit = LimitFailure(exchange, code)) return *limit;
-  // libcurl fails a header line longer than it holds (CURL_MAX_HTTP_HEADER) as out of
-  // memory, with no text of its own.
+  // libcurl fails a header line longer than it holds (CURL_MAX_HTTP_HEADER) with no text
+  // of its own: as out of memory up to 7.x, as too large from 8.0 on.
   if (code == CURLE_OUT_OF_MEMORY) return "response header too large";
+#if LIBCURL_VERSION_NUM >= 0x080000
+  if (code == CURLE_TOO_LARGE && error_buffer[0] == '\0') return "response header too large";
+#endif
   return CurlFailureText(code, error_buffer);
 }
 

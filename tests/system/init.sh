@@ -130,25 +130,38 @@ rm /etc/TZ
 
 # --- HTTPS from a TLS server inside the guest ----------------------------------------------
 # The trusted roots are the file at /etc/ssl/cert.pem (OpenWrt's place): no variable is set.
+# tls-test-server NAME PORT OPTIONS...: the TLS library's example server in the background
+# ($server), with the chain for 127.0.0.1, once it listens; its output goes to $out/NAME.log.
+tls_server() {
+  name=$1 port=$2
+  shift 2
+  rm -f $out/$name.ready
+  tls-test-server -p $port -c /srv/tls/chain.pem -k /srv/tls/key.pem -d -g -R $out/$name.ready \
+    "$@" >$out/$name.log 2>&1 &
+  server=$!
+  waited=0
+  while [ ! -e $out/$name.ready ] && kill -0 $server 2>/dev/null && [ $waited -lt 100 ]; do
+    usleep 100000
+    waited=$((waited + 1))
+  done
+}
 if [ -x /bin/tls-test-server ]; then
+  # One exchange each, TLS 1.2 (-v 3) and TLS 1.3 (-v 4) alone; the server then ends.
   for version in 3 4; do
-    tls-test-server -p $TLS_PORT -v $version -c /srv/tls/chain.pem -k /srv/tls/key.pem -d -g \
-      -C 1 >$out/tls-server-$version.log 2>&1 &
-    server=$!
-    sleep 1
+    tls_server tls-server-$version $TLS_PORT -v $version
     run tls-$version -- -u https://127.0.0.1:$TLS_PORT/o/r -r -o $out
     wait $server
     fact tls-$version server_status=$?
     emit tls-$version server-log $out/tls-server-$version.log
   done
   # The certificate names 127.0.0.1 only; localhost reaches the same server.
-  tls-test-server -p $TLS_PORT -v 4 -c /srv/tls/chain.pem -k /srv/tls/key.pem -d -g -C 1 \
-    >$out/tls-server-name.log 2>&1 &
-  server=$!
-  sleep 1
+  tls_server tls-server-name $TLS_PORT -v 4
   run tls-wrong-name -- -u https://localhost:$TLS_PORT/o/r -r -o $out
   kill $server 2>/dev/null
   wait $server 2>/dev/null
+  # For the memory run over HTTPS: any version, any number of exchanges.
+  tls_server tls-server-memory 8444 -i
+  memory_server=$server
 else
   fact tls skipped=no_tls_test_server
 fi
@@ -181,6 +194,7 @@ while read -r name link; do
   emit mem-$name console $out/mem-$name.console
   rmdir $group
 done </srv/memory-runs
+[ -n "${memory_server:-}" ] && kill $memory_server
 
 # --- Cron, after two runs ------------------------------------------------------------------
 # What is left of crond's work: any tool, and any process crond started that has not ended.

@@ -5,7 +5,7 @@ and the zone cases against their bounds. Prints one line per check and the memor
 exits 1 when any check fails.
 
 Usage: judge.py --console LOG --native TOOL --make-feed GENERATOR --feeds DIR --tls yes|no
-                [--https-feed FILE] [--boot-seconds N]
+                [--boot-seconds N]
        judge.py --memory-runs [https]    the memory runs for the guest, NAME LINK a line
 """
 
@@ -43,8 +43,10 @@ HOSTILE = [
     ("small-dated-40k", "small-dated", 40000, 32 * MB),
     ("long-name-30mb", "long-name", 30000000, 32 * MB),
 ]
-MEMORY_RUNS = [("atom-10m", "atom", 10000000, 16 * MB)] + HOSTILE
-HTTPS_RUN = ("https-100k", None, 100000, 4 * MB)
+MEMORY_RUNS = [("atom-100k", "atom", 100000, 4 * MB), ("atom-10m", "atom", 10000000, 16 * MB)] + HOSTILE
+# Over HTTPS: the TLS server of the guest sends its one page (TLS_SERVER_PAGE), whatever the
+# request, so this run measures the exchange over TLS with the chain checked, not a feed.
+HTTPS_RUN = ("https-page", None, 0, 4 * MB)
 GUEST_HTTPS_FEED = "https://127.0.0.1:8444/o/r/releases.atom"
 
 
@@ -195,8 +197,10 @@ def judge_tls(judge, report, server_page):
         expected = out.replace(link.encode(), (GUEST_TLS + "/o/r").encode())
         judge.same(report.file(case, "console"), expected,
                    "%s: %s read, the chain checked against /etc/ssl/cert.pem" % (case, name))
-        judge.check(report.fact(case, "server_status") == "0", "%s: the server saw a clean exchange" % case,
-                    (report.file(case, "server-log") or b"").decode("utf-8", "replace"))
+        log = (report.file(case, "server-log") or b"").decode("utf-8", "replace")
+        judge.check(report.fact(case, "server_status") == "0" and
+                    re.search(r"^SSL version is %s$" % name.replace(" ", "v"), log, re.M) is not None,
+                    "%s: the server saw a clean exchange in %s" % (case, name), log)
     console = (report.file("tls-wrong-name", "console") or b"").decode("utf-8", "replace")
     link = "https://localhost:8443/o/r/releases.atom"
     lines = console.split("\n")
@@ -299,7 +303,6 @@ def main():
     parser.add_argument("--make-feed", required=True)
     parser.add_argument("--feeds", required=True)
     parser.add_argument("--tls", choices=("yes", "no"), required=True)
-    parser.add_argument("--https-feed")
     parser.add_argument("--boot-seconds", type=int)
     args = parser.parse_args()
     os.environ["REPOWATCH_BIN"] = args.native
@@ -322,16 +325,11 @@ def main():
         judge_cron(judge, report, server)
     runs = list(MEMORY_RUNS)
     if args.tls == "yes":
-        page = TLS_SERVER_PAGE
-        judge_tls(judge, report, page)
-        if args.https_feed:
-            with open(args.https_feed, "rb") as f:
-                runs.insert(0, HTTPS_RUN)
-                https_document = f.read()
+        judge_tls(judge, report, TLS_SERVER_PAGE)
+        runs.insert(0, HTTPS_RUN)
     else:
         print("skip TLS: no TLS server for the target")
-        https_document = None
-    judge_memory(judge, report, runs, args.make_feed, https_document)
+    judge_memory(judge, report, runs, args.make_feed, TLS_SERVER_PAGE)
     if args.boot_seconds is not None:
         print("boot, cases and power-off: %d s" % args.boot_seconds)
     if judge.failures:

@@ -51,7 +51,7 @@ timeout=${REPOWATCH_SYSTEM_TIMEOUT:-300}
 [[ -x "$tool" ]] || die "$tool is missing: run ./cross.sh $target first"
 
 # --- Build machine --------------------------------------------------------------------------
-host_packages=(qemu-system-mips cpio gzip openssl python3 dpkg apt coreutils)
+host_packages=(qemu-system-mips cpio gzip openssl python3 dpkg apt coreutils binutils-mipsel-linux-gnu)
 missing=()
 for p in "${host_packages[@]}"; do
   status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
@@ -150,7 +150,7 @@ mkdir -p "$tree"/{bin,dev,proc,sys,tmp,etc/ssl,srv/tls,srv/www,var/spool/cron}
 cp "$pinned/busybox" "$tree/bin/busybox"
 cp "$tool" "$tree/bin/repowatch"
 cp "$work/make_feed" "$tree/bin/make_feed"
-[[ -x "$tls_server" ]] && cp "$tls_server" "$tree/bin/tls-test-server"
+[[ -x "$tls_server" ]] && mipsel-linux-gnu-strip -o "$tree/bin/tls-test-server" "$tls_server"
 cp "$here/init.sh" "$tree/init"
 cp -r "$here/stall" "$tree/srv/stall"
 cp -r "$here/www/cgi-bin" "$tree/srv/www/cgi-bin"
@@ -163,7 +163,8 @@ done
 for f in "$tree"/srv/www/gzip/o/r/*; do gzip -9 -n -k "$f"; done
 cp "$tls/ca.pem" "$tree/etc/ssl/cert.pem"
 cp "$tls/chain.pem" "$tls/key.pem" "$tree/srv/tls/"
-python3 "$here/judge.py" --memory-runs >"$tree/srv/memory-runs"
+python3 "$here/judge.py" --memory-runs $([[ -x "$tls_server" ]] && echo https) \
+  >"$tree/srv/memory-runs"
 printf 'root:x:0:0:root:/root:/bin/sh\n' >"$tree/etc/passwd"
 printf 'root:x:0:\n' >"$tree/etc/group"
 printf '127.0.0.1 localhost\n' >"$tree/etc/hosts"

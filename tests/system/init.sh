@@ -14,6 +14,8 @@
 # /bin/make_feed, optionally /bin/tls-test-server, /etc/ssl/cert.pem (the test CA),
 # /srv/tls (the server's chain and key), /srv/www (the feeds and the feed generator's CGI
 # script), /srv/stall (the stalling servers' scripts) and /srv/memory-runs.
+# No kernel module: this kernel has all the guest uses built in (devtmpfs, tmpfs, cgroup v2
+# with the memory controller, IPv4 on loopback, the 8250 serial console, PIIX4 power-off).
 
 /bin/busybox --install -s /bin
 export PATH=/bin

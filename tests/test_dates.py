@@ -5,10 +5,12 @@ POSIX TZ string, and the abbreviations of that string are the local zone's.
 """
 
 import os
+import shutil
+import subprocess
 import tempfile
 import unittest
 
-from harness import HttpServer, requires_tool, run_tool
+from harness import BIN, CLEARED_VARIABLES, HttpServer, requires_tool, run_tool
 
 ITEM = """    <item>
       <title>{title}</title>
@@ -68,6 +70,15 @@ LOCAL_DATES = (
 )
 
 
+def can_mount_etc():
+    """Whether this process may mount over /etc in a mount namespace of its own."""
+    if shutil.which("unshare") is None:
+        return False
+    done = subprocess.run(["unshare", "-m", "sh", "-c", "mount -t tmpfs tmpfs /etc"],
+                          capture_output=True, stdin=subprocess.DEVNULL)
+    return done.returncode == 0
+
+
 @requires_tool
 class LocalTzStringTest(unittest.TestCase):
     def run_with(self, env):
@@ -92,6 +103,42 @@ class LocalTzStringTest(unittest.TestCase):
                         env["TZDIR"] = tzdir
                     with self.subTest(tz=tz, tzdir=tzdir):
                         self.assertEqual(self.run_with(env), expected)
+
+    def test_without_tz_the_string_comes_from_etc_tz(self):
+        if not can_mount_etc():
+            self.skipTest("needs a mount namespace (root) to set up its own /etc")
+        new_york = "/usr/share/zoneinfo/America/New_York"
+        cases = [("CST-8\n", None, 1), ("EST5EDT,M3.2.0,M11.1.0\n", None, 2),
+                 ("CST-8X\n", None, 3), (None, None, 3)]
+        if os.path.isfile(new_york):
+            cases.append(("CST-8\n", new_york, 2))  # /etc/localtime comes first
+        for tz_line, localtime, column in cases:
+            with self.subTest(etc_tz=tz_line, localtime=localtime):
+                self.assertEqual(self.run_with_etc(tz_line, localtime),
+                                 [row[column] for row in LOCAL_DATES])
+
+    def run_with_etc(self, tz_line, localtime):
+        """Runs the tool without TZ, in a mount namespace whose /etc is empty but for the
+        line `tz_line` in /etc/TZ and a copy of `localtime` as /etc/localtime (each only when
+        given)."""
+        feed = rss_of([date for date, *_ in LOCAL_DATES])
+        with tempfile.TemporaryDirectory() as out, HttpServer() as server:
+            server.serve("/o/r/releases.atom", feed)
+            setup = 'mount -t tmpfs tmpfs /etc'
+            if tz_line is not None:
+                setup += ' && printf %s "$ETC_TZ" > /etc/TZ'
+            if localtime is not None:
+                setup += ' && cat "$ETC_LOCALTIME" > /etc/localtime'
+            environment = {k: v for k, v in os.environ.items()
+                           if k not in CLEARED_VARIABLES and k != "TZ"}
+            environment.update(ETC_TZ=tz_line or "", ETC_LOCALTIME=localtime or "")
+            done = subprocess.run(
+                ["unshare", "-m", "sh", "-c", setup + ' && exec "$@"', "sh", BIN,
+                 "-u", server.url("/o/r"), "-r", "-n", str(len(LOCAL_DATES)), "-o", out],
+                capture_output=True, env=environment, timeout=60, stdin=subprocess.DEVNULL)
+            self.assertEqual((done.returncode, done.stderr), (0, b""))
+        return [line.split("：", 1)[1] for line in done.stdout.decode("utf-8").split("\n")
+                if line.startswith("发布时间：")]
 
     def test_a_zone_name_reads_as_before(self):
         self.assertEqual(self.run_with({"TZ": "Asia/Shanghai"}),

@@ -47,8 +47,7 @@ class TempDir {
 
 // The abbreviation and offset of `zone` in July 2024, as "EDT -14400".
 std::string July(const cctz::time_zone& zone) {
-  const cctz::time_zone::absolute_lookup found =
-      zone.lookup(Seconds(cctz::seconds(kJuly2024)));
+  const cctz::time_zone::absolute_lookup found = zone.lookup(Seconds(cctz::seconds(kJuly2024)));
   return std::string(found.abbr) + " " + std::to_string(found.offset);
 }
 
@@ -61,13 +60,13 @@ TEST(LocalZoneTest, ZoneSettings) {
   const Case cases[] = {
       {"", true, "UTC 0"},
       {"UTC", true, "UTC 0"},
-      {"EST", true, "EST -18000"},                  // a database zone (or the built-in one)
-      {"CST-8", true, "CST 28800"},                 // no zone of that name: a TZ string
+      {"EST", true, "EST -18000"},   // a database zone (or the built-in one)
+      {"CST-8", true, "CST 28800"},  // no zone of that name: a TZ string
       {"<+08>-8", true, "+08 28800"},
       {"EST5EDT,M3.2.0,M11.1.0", true, "EDT -14400"},
-      {":CST-8", false, "UTC 0"},                   // ':' names a zone, and there is none
-      {"Nowhere/Atlantis", false, "UTC 0"},         // an unknown name, as ever
-      {"CST-8X", false, "UTC 0"},                   // malformed: UTC, not a part of it
+      {":CST-8", false, "UTC 0"},            // ':' names a zone, and there is none
+      {"Nowhere/Atlantis", false, "UTC 0"},  // an unknown name, as ever
+      {"CST-8X", false, "UTC 0"},            // malformed: UTC, not a part of it
       {"CST-8 ", false, "UTC 0"},
   };
   for (const Case& c : cases) {
@@ -90,16 +89,15 @@ TEST(LocalZoneTest, TzFileGivesTheZoneWithoutTzAndLocaltime) {
   ASSERT_FALSE(est_data.empty());
   struct Case {
     const char* name;
-    const char* tz;             // the variable; nullptr: unset
-    const char* localtime;      // contents of the localtime file; nullptr: no such file
-    const char* tz_file;        // contents of the TZ file; nullptr: no such file
+    const char* tz;         // the variable; nullptr: unset
+    const char* localtime;  // contents of the localtime file; nullptr: no such file
+    const char* tz_file;    // contents of the TZ file; nullptr: no such file
     const char* july;
   };
   const Case cases[] = {
       {"tz file", nullptr, nullptr, "CST-8\n", "CST 28800"},
       {"tz file, no line end", nullptr, nullptr, "CST-8", "CST 28800"},
-      {"tz file, spaces and CR", nullptr, nullptr, " EST5EDT,M3.2.0,M11.1.0 \r\nx\n",
-       "EDT -14400"},
+      {"tz file, spaces and CR", nullptr, nullptr, " EST5EDT,M3.2.0,M11.1.0 \r\nx\n", "EDT -14400"},
       {"tz file naming a zone", nullptr, nullptr, "EST\n", "EST -18000"},
       {"tz file malformed", nullptr, nullptr, "CST-8X\n", "UTC 0"},
       {"tz file empty", nullptr, nullptr, "", "UTC 0"},

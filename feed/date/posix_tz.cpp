@@ -145,9 +145,7 @@ void AppendRule(std::string* out, const PosixTzRule& rule) {
       out->push_back('J');
       AppendNumber(out, rule.day, 1);
       break;
-    case PosixTzRule::Kind::kZeroBased:
-      AppendNumber(out, rule.day, 1);
-      break;
+    case PosixTzRule::Kind::kZeroBased: AppendNumber(out, rule.day, 1); break;
     case PosixTzRule::Kind::kMonthWeek:
       out->push_back('M');
       AppendNumber(out, rule.month, 1);
@@ -178,9 +176,7 @@ int64_t ChangeInYear(const PosixTzRule& rule, int64_t year) {
     case PosixTzRule::Kind::kJulian:
       day = rule.day - 1 + (IsLeapYear(year) && rule.day >= 60 ? 1 : 0);
       break;
-    case PosixTzRule::Kind::kZeroBased:
-      day = rule.day;
-      break;
+    case PosixTzRule::Kind::kZeroBased: day = rule.day; break;
     case PosixTzRule::Kind::kMonthWeek: {
       const int64_t first = DaysFromCivil(year, rule.month, 1);
       // 0 for Sunday; 1970-01-01 was a Thursday.
@@ -222,8 +218,8 @@ struct LocalType {
 };
 
 struct Change {
-  int64_t at;      // seconds since the epoch
-  uint8_t type;    // index into the types
+  int64_t at;    // seconds since the epoch
+  uint8_t type;  // index into the types
 };
 
 }  // namespace

@@ -44,8 +44,7 @@ TEST(PosixTzTest, ReadsTheWholeGrammar) {
       {"<-03>3<-02>,M3.5.0/-2,M10.5.0/-1",
        "<-03>03:00:00<-02>02:00:00,M3.5.0/-02:00:00,M10.5.0/-01:00:00"},
       {"AAA3BBB,J60/2:30,J300/167", "<AAA>03:00:00<BBB>02:00:00,J60/02:30:00,J300/167:00:00"},
-      {"AAA3BBB,0/0,365/-167:59:59",
-       "<AAA>03:00:00<BBB>02:00:00,0/00:00:00,365/-167:59:59"},
+      {"AAA3BBB,0/0,365/-167:59:59", "<AAA>03:00:00<BBB>02:00:00,0/00:00:00,365/-167:59:59"},
       {"EST5EDT4,0/0,J365/25", "<EST>05:00:00<EDT>04:00:00,0/00:00:00,J365/25:00:00"},
   };
   for (const Case& c : cases) {
@@ -62,24 +61,24 @@ TEST(PosixTzTest, RefusesMalformedStrings) {
   const std::string long_name(kMaxPosixTzAbbreviation + 1, 'A');
   const char* const cases[] = {
       "",
-      ":CST-8",                      // a database name, not a rule
+      ":CST-8",  // a database name, not a rule
       "Asia/Shanghai",
-      "CST",                         // no offset
-      "CS-8",                        // abbreviation too short
+      "CST",   // no offset
+      "CS-8",  // abbreviation too short
       "<+8>-8",
-      "<CST-8",                      // unclosed
+      "<CST-8",  // unclosed
       "C_T-8",
-      "CST-8 ",                      // text left over
-      "CST-8X",                      // daylight name too short
-      "CST-8CDT-",                   // sign without hours
-      "CST-24",                      // a day or more
+      "CST-8 ",     // text left over
+      "CST-8X",     // daylight name too short
+      "CST-8CDT-",  // sign without hours
+      "CST-24",     // a day or more
       "CST25",
       "CST-8:60",
       "CST-8:30:60",
-      "CST-008",                     // three hour digits
-      "CST-8,M3.2.0,M11.1.0",        // a rule without daylight time
+      "CST-008",               // three hour digits
+      "CST-8,M3.2.0,M11.1.0",  // a rule without daylight time
       "EST5EDT,",
-      "EST5EDT,M3.2.0",              // no end
+      "EST5EDT,M3.2.0",  // no end
       "EST5EDT,M3.2.0,M11.1.0,",
       "EST5EDT,M13.2.0,M11.1.0",
       "EST5EDT,M3.6.0,M11.1.0",
@@ -212,9 +211,9 @@ TEST(PosixTzTest, ZonesAgreeWithTheCLibrary) {
       if (found.offset != tm.tm_gmtoff || std::string(found.abbr) != tm.tm_zone ||
           found.is_dst != (tm.tm_isdst > 0)) {
         if (++mismatches <= 5) {
-          ADD_FAILURE() << text << " at " << t << ": " << found.offset << " " << found.abbr
-                        << " " << found.is_dst << ", the C library " << tm.tm_gmtoff << " "
-                        << tm.tm_zone << " " << tm.tm_isdst;
+          ADD_FAILURE() << text << " at " << t << ": " << found.offset << " " << found.abbr << " "
+                        << found.is_dst << ", the C library " << tm.tm_gmtoff << " " << tm.tm_zone
+                        << " " << tm.tm_isdst;
         }
       }
     };

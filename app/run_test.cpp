@@ -11,7 +11,7 @@
 
 #include "app/help_text.h"
 #include "report/blocks.h"
-#include "report/temp_dir_for_test.h"
+#include "testing/temp_dir.h"
 
 namespace repowatch {
 namespace {

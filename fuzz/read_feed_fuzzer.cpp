@@ -6,6 +6,7 @@
 #include <string>
 
 #include "feed/detect/detect.h"
+#include "testing/detect_whole.h"
 
 using repowatch::LoadedDocument;
 

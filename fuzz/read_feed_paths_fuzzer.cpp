@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "feed/detect/detect.h"
+#include "testing/detect_whole.h"
 
 namespace {
 

@@ -7,8 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "feed/text/cdata.h"
 #include "feed/text/text.h"
 #include "feed/xml/xml_pull_reader.h"
+#include "testing/whole_forms.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "feed/text/reading_paths_testing.h"
+#include "testing/reading_paths.h"
 
 namespace repowatch {
 namespace {

@@ -15,9 +15,9 @@ namespace repowatch {
 
 enum class FeedKind { kUnknown, kAtom, kRSS, kJSON };
 
-// Classifies a whole document by its first significant bytes. Never fails: every doubt is
-// kUnknown. The reference for the stream form below; called by tests and fuzz targets only.
-FeedKind DetectFeedKind(std::string_view bytes);
+// The kind an XML document's root element names by its local name (any letter case): "rss"
+// or "rdf" kRSS, "feed" kAtom, anything else kUnknown.
+FeedKind KindOfRoot(std::string_view local);
 
 // Classifies a document as it is read from `start`, reading no further than the root's
 // start tag (XML) or the first significant byte: a "{" gives kJSON, and the JSON Feed reader
@@ -34,9 +34,6 @@ Result<std::vector<FeedEntry>> ReadFeedOfKind(FeedKind kind, DocumentStream& doc
 // first `dated_limit` dated entries (kAllEntries: every entry, undated ones included). Fails with "Failed to detect feed type" for
 // an unknown kind, else with the reader's error, exactly as the full reading does.
 Result<std::vector<FeedEntry>> ReadFeed(DocumentStream& document, size_t dated_limit);
-
-// The whole of a loaded document, all entries.
-Result<std::vector<FeedEntry>> ReadFeed(const LoadedDocument& document);
 
 }  // namespace repowatch
 

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "testing/detect_whole.h"
+
 namespace repowatch {
 namespace {
 

@@ -27,9 +27,4 @@ Result<std::vector<FeedEntry>> ReadFeed(DocumentStream& document, size_t dated_l
   return ReadFeedOfKind(*kind, start, dated_limit);
 }
 
-Result<std::vector<FeedEntry>> ReadFeed(const LoadedDocument& document) {
-  MemoryDocumentStream stream(document);
-  return ReadFeed(stream, kAllEntries);
-}
-
 }  // namespace repowatch

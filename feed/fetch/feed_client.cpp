@@ -454,10 +454,4 @@ Result<std::unique_ptr<DocumentStream>> FeedClient::Open(std::string_view link,
   }
 }
 
-Result<LoadedDocument> FeedClient::Get(std::string_view link, std::string_view user_agent) const {
-  Result<std::unique_ptr<DocumentStream>> body = Open(link, user_agent);
-  if (!body) return std::unexpected(std::move(body.error()));
-  return ReadToEnd(**body);
-}
-
 }  // namespace repowatch

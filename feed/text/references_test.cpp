@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "feed/text/cdata.h"
 #include "feed/text/html_entities.h"
 #include "feed/text/references.h"
 #include "feed/text/text.h"

@@ -1,4 +1,4 @@
-// UnwrapSingleDiv: the content of a div that is the body's only element.
+// The content of a div that is the body's only element.
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,12 +66,6 @@ std::optional<std::string> SingleDivContent(std::string_view html) {
   out.reserve(html.size());
   SerializeHtmlChildren(only, document->source(), &out);
   return out;
-}
-
-std::string UnwrapSingleDiv(std::string_view html) {
-  std::optional<std::string> content = SingleDivContent(html);
-  if (!content.has_value()) return std::string(html);
-  return std::move(*content);
 }
 
 }  // namespace repowatch

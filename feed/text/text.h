@@ -45,18 +45,6 @@ std::string DecodeReferences(std::string_view text);
 // than kMaxHtmlStartTags start tags is not parsed either).
 std::string ResolveHtmlLinks(const Url* base, std::string_view html);
 
-// Whole-text forms of two steps of decoding, for tests, benchmarks and fuzz targets: the
-// readers take the same steps through UnwrapCdataOf (cdata.h) and SingleDivContent
-// (single_div.h), which spare a copy.
-
-// Gives CDATA sections their content and reference-decodes the text around them.
-std::string UnwrapCdata(std::string_view text);
-
-// When the HTML's body holds exactly one element and it is a div, returns the div's children
-// serialised; otherwise the text unchanged. A text with more than kMaxHtmlStartTags start
-// tags (feed/text/html_document.h) is not parsed and comes back unchanged.
-std::string UnwrapSingleDiv(std::string_view html);
-
 }  // namespace repowatch
 
 #endif  // REPOWATCH_FEED_TEXT_TEXT_H_

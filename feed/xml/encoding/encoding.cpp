@@ -30,8 +30,6 @@ Result<const Encoding*> FindEncoding(std::string_view label) {
   return Fail("unsupported charset: " + Quote(label));
 }
 
-const char* EncodingName(const Encoding* encoding) { return encoding->name; }
-
 std::string DecodeToUtf8(const Encoding* encoding, std::string_view bytes) {
   std::string out;
   // Most text grows by at most half when decoded (two-byte CJK to three-byte UTF-8).

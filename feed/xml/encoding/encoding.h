@@ -17,10 +17,6 @@ struct Encoding;  // one of the standard's 40 encodings
 // (the label as given).
 Result<const Encoding*> FindEncoding(std::string_view label);
 
-// The encoding's canonical name ("windows-1252", "utf-8", "replacement", ...). For tests
-// only: the reading path never names an encoding.
-const char* EncodingName(const Encoding* encoding);
-
 // Decodes `bytes` to UTF-8 with the encoding's decoder: no byte order mark sniffing, every
 // malformed sequence replaced by U+FFFD ("replacement" gives one U+FFFD for non-empty input).
 std::string DecodeToUtf8(const Encoding* encoding, std::string_view bytes);

@@ -2,8 +2,8 @@
 // give the same result. A reading given a dated-entry limit gives the whole reading cut by
 // KeepFirstDated, and fails where it fails with the same text; a document handed out in
 // small chunks reads as it does in one.
-#ifndef REPOWATCH_FEED_TEXT_READING_PATHS_TESTING_H_
-#define REPOWATCH_FEED_TEXT_READING_PATHS_TESTING_H_
+#ifndef REPOWATCH_TESTING_READING_PATHS_H_
+#define REPOWATCH_TESTING_READING_PATHS_H_
 
 #include <cstddef>
 #include <optional>
@@ -52,4 +52,4 @@ void ExpectCorpusReadsAlike(ReadEntriesFunction read);
 
 }  // namespace repowatch
 
-#endif  // REPOWATCH_FEED_TEXT_READING_PATHS_TESTING_H_
+#endif  // REPOWATCH_TESTING_READING_PATHS_H_

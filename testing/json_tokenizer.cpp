@@ -1,4 +1,4 @@
-#include "feed/json/json_tokenizer.h"
+#include "testing/json_tokenizer.h"
 
 #include <algorithm>
 #include <charconv>
@@ -27,24 +27,6 @@ std::string DecimalText(uint64_t value) {
 constexpr uint64_t kInt64Limit = uint64_t{1} << 63;  // magnitude of the smallest int64
 
 }  // namespace
-
-std::string JsonFailureTail(std::string_view bytes, size_t position) {
-  if (position > bytes.size()) position = bytes.size();
-  auto excerpt = [&](size_t reach) {
-    size_t begin = position > reach ? position - reach : 0;
-    size_t end = bytes.size() - position > reach ? position + reach : bytes.size();
-    return bytes.substr(begin, end - begin);
-  };
-  std::string_view near = excerpt(10);
-  std::string tail = ", error found in #";
-  tail += DecimalText(position - (position > 10 ? position - 10 : 0));
-  tail += " byte of ...|";
-  tail += near;
-  tail += "|..., bigger context ...|";
-  tail += excerpt(50);
-  tail += "|...";
-  return tail;
-}
 
 void JsonTokenizer::SkipSpace() {
   while (position_ < bytes_.size() && IsJsonSpace(static_cast<unsigned char>(bytes_[position_]))) {

@@ -1,6 +1,8 @@
-// Reading JSON tokens from a document held in memory, front to back in one pass.
-#ifndef REPOWATCH_FEED_JSON_JSON_TOKENIZER_H_
-#define REPOWATCH_FEED_JSON_JSON_TOKENIZER_H_
+// Reading JSON tokens from a document held in memory, front to back in one pass: the
+// whole-document decoder and the well-formedness check that the streaming reader
+// (feed/json/json_stream_tokenizer.h) is compared with.
+#ifndef REPOWATCH_TESTING_JSON_TOKENIZER_H_
+#define REPOWATCH_TESTING_JSON_TOKENIZER_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -16,11 +18,6 @@ struct JsonProblem {
   std::string message;
   size_t position = 0;
 };
-
-// The document excerpts that close every failure message: ", error found in #N byte of
-// ...|NEAR|..., bigger context ...|WIDE|...", NEAR being up to 10 bytes on each side of
-// `position` and N the count of those before it, WIDE up to 50 bytes on each side.
-std::string JsonFailureTail(std::string_view bytes, size_t position);
 
 class JsonTokenizer {
  public:
@@ -110,4 +107,4 @@ class JsonTokenizer {
 
 }  // namespace repowatch
 
-#endif  // REPOWATCH_FEED_JSON_JSON_TOKENIZER_H_
+#endif  // REPOWATCH_TESTING_JSON_TOKENIZER_H_

@@ -1,4 +1,4 @@
-#include "feed/json/json_scan.h"
+#include "testing/json_scan.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,6 +1,6 @@
 // For the tests: the streaming JSON Feed reader compared with the whole-document decoder.
-#ifndef REPOWATCH_FEED_JSON_JSON_READ_PATHS_CHECK_H_
-#define REPOWATCH_FEED_JSON_JSON_READ_PATHS_CHECK_H_
+#ifndef REPOWATCH_TESTING_JSON_READ_PATHS_H_
+#define REPOWATCH_TESTING_JSON_READ_PATHS_H_
 
 #include <cstddef>
 #include <string>
@@ -24,4 +24,4 @@ bool ExpectReadPathsAgree(std::string_view bytes, std::string_view label);
 
 }  // namespace repowatch
 
-#endif  // REPOWATCH_FEED_JSON_JSON_READ_PATHS_CHECK_H_
+#endif  // REPOWATCH_TESTING_JSON_READ_PATHS_H_

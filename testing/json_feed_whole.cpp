@@ -1,4 +1,4 @@
-#include "feed/json/json_feed_whole.h"
+#include "testing/json_feed_whole.h"
 
 #include <new>
 #include <span>
@@ -6,9 +6,10 @@
 #include <utility>
 
 #include "feed/date/date.h"
+#include "feed/json/json_failure_tail.h"
 #include "feed/json/json_feed_fields.h"
-#include "feed/json/json_scan.h"
-#include "feed/json/json_tokenizer.h"
+#include "testing/json_scan.h"
+#include "testing/json_tokenizer.h"
 
 namespace repowatch {
 

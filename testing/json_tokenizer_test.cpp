@@ -1,4 +1,4 @@
-#include "feed/json/json_tokenizer.h"
+#include "testing/json_tokenizer.h"
 
 #include <gtest/gtest.h>
 
@@ -137,26 +137,6 @@ TEST(JsonTokenizerTest, ReadsBooleans) {
   JsonProblem problem;
   ASSERT_FALSE(tokens.ReadBoolOrNull(&out, &problem));
   EXPECT_EQ(problem.message, "ReadBool: expect t or f, but found \"");
-}
-
-TEST(JsonTokenizerTest, FailureTailTakesExcerptsAroundThePosition) {
-  const std::string alphabet = "abcdefghijklmnopqrstuvwxyz";
-  EXPECT_EQ(JsonFailureTail(alphabet, 13),
-            ", error found in #10 byte of ...|defghijklmnopqrstuvw|..., bigger context "
-            "...|abcdefghijklmnopqrstuvwxyz|...");
-  EXPECT_EQ(JsonFailureTail(alphabet, 1),
-            ", error found in #1 byte of ...|abcdefghijk|..., bigger context "
-            "...|abcdefghijklmnopqrstuvwxyz|...");
-  EXPECT_EQ(JsonFailureTail(alphabet, 26),
-            ", error found in #10 byte of ...|qrstuvwxyz|..., bigger context "
-            "...|abcdefghijklmnopqrstuvwxyz|...");
-  EXPECT_EQ(JsonFailureTail("", 0), ", error found in #0 byte of ...||..., bigger context ...||...");
-
-  std::string long_text;
-  for (int i = 0; i < 5; ++i) long_text += alphabet;  // 130 bytes
-  EXPECT_EQ(JsonFailureTail(long_text, 60),
-            ", error found in #10 byte of ...|yzabcdefghijklmnopqr|..., bigger context ...|" +
-                long_text.substr(10, 100) + "|...");
 }
 
 // A plain byte-by-byte reading of a string's body (after its opening quote), kept simple so

@@ -1,7 +1,7 @@
 // The JSON Feed decoder that reads a document held whole in memory. The tests keep it as the
 // plain reading that the streaming reader is compared with; the tool itself does not use it.
-#ifndef REPOWATCH_FEED_JSON_JSON_FEED_WHOLE_H_
-#define REPOWATCH_FEED_JSON_JSON_FEED_WHOLE_H_
+#ifndef REPOWATCH_TESTING_JSON_FEED_WHOLE_H_
+#define REPOWATCH_TESTING_JSON_FEED_WHOLE_H_
 
 #include <vector>
 
@@ -18,4 +18,4 @@ Result<std::vector<FeedEntry>> ReadJsonFeedWhole(const LoadedDocument& document)
 
 }  // namespace repowatch
 
-#endif  // REPOWATCH_FEED_JSON_JSON_FEED_WHOLE_H_
+#endif  // REPOWATCH_TESTING_JSON_FEED_WHOLE_H_

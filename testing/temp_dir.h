@@ -1,6 +1,6 @@
-// Test helpers: a fresh temporary directory removed with everything in it, and file reading.
-#ifndef REPOWATCH_REPORT_TEMP_DIR_FOR_TEST_H_
-#define REPOWATCH_REPORT_TEMP_DIR_FOR_TEST_H_
+// A fresh temporary directory removed with everything in it, and file reading.
+#ifndef REPOWATCH_TESTING_TEMP_DIR_H_
+#define REPOWATCH_TESTING_TEMP_DIR_H_
 
 #include <cstdlib>
 #include <filesystem>
@@ -42,4 +42,4 @@ inline std::string ReadWholeFile(const std::string& path) {
 
 }  // namespace repowatch
 
-#endif  // REPOWATCH_REPORT_TEMP_DIR_FOR_TEST_H_
+#endif  // REPOWATCH_TESTING_TEMP_DIR_H_

@@ -1,14 +1,12 @@
-#include "feed/text/reading_paths_testing.h"
+#include "testing/reading_paths.h"
 
 #include <gtest/gtest.h>
-
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "testing/corpus.h"
 
 namespace repowatch {
 
@@ -93,18 +91,12 @@ void ExpectReadingPathsAgreeWhenDamaged(ReadEntriesFunction read, const std::str
 }
 
 void ExpectCorpusReadsAlike(ReadEntriesFunction read) {
-  const std::filesystem::path corpus =
-      std::filesystem::path(REPOWATCH_SOURCE_DIR) / "tests" / "corpus";
   int files = 0;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(corpus)) {
-    if (!entry.is_regular_file()) continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    ReadingPathsAgree(read, content.str(), std::nullopt, entry.path().string());
+  for (const CorpusFile& file : CorpusFiles()) {
+    ReadingPathsAgree(read, file.bytes, std::nullopt, file.path.string());
     ++files;
   }
-  EXPECT_GT(files, 0) << "no corpus under " << corpus;
+  EXPECT_GT(files, 0) << "no corpus under " << CorpusDirectory();
 }
 
 }  // namespace repowatch

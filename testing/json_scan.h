@@ -1,8 +1,10 @@
 // The well-formedness check of one JSON value.
-#ifndef REPOWATCH_FEED_JSON_JSON_SCAN_H_
-#define REPOWATCH_FEED_JSON_JSON_SCAN_H_
+#ifndef REPOWATCH_TESTING_JSON_SCAN_H_
+#define REPOWATCH_TESTING_JSON_SCAN_H_
 
-#include "feed/json/json_tokenizer.h"
+#include <string_view>
+
+#include "testing/json_tokenizer.h"
 
 namespace repowatch {
 
@@ -12,6 +14,11 @@ namespace repowatch {
 // false with the problem filled in (reading step "Skip").
 bool SkipJsonValue(JsonTokenizer* tokens, JsonProblem* problem);
 
+// Whether `bytes` begin with one complete, well-formed JSON value (RFC 8259); whatever follows
+// that value is not looked at. The whole-document check that ReadJsonFeed's own detection is
+// compared with.
+bool StartsWithJsonValue(std::string_view bytes);
+
 }  // namespace repowatch
 
-#endif  // REPOWATCH_FEED_JSON_JSON_SCAN_H_
+#endif  // REPOWATCH_TESTING_JSON_SCAN_H_

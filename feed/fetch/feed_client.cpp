@@ -54,20 +54,16 @@ enum class Disposition { kUndecided, kFollow, kStatusError, kMalformed, kReadBod
 
 // The state of one request's exchange, filled by libcurl's callbacks.
 struct Exchange {
-  Exchange(Chain* chain_of_request, CURL* curl, uint64_t max_body)
-      : chain(chain_of_request), handle(curl), max_body_bytes(max_body) {}
+  Exchange(Chain* chain_of_request, CURL* curl) : chain(chain_of_request), handle(curl) {}
 
   Chain* chain;
   CURL* handle;
-  uint64_t max_body_bytes;
   bool connected = false;  // the connection is ready and the request is going out
   std::optional<std::string> limit_failure;  // a time limit ended the transfer, with this text
   std::string status_line;
   int status = -1;
   std::optional<std::string> location;
   std::optional<std::string> content_encoding;
-  std::optional<uint64_t> content_length;  // a valid first Content-Length, in bytes
-  bool saw_content_length = false;
   Disposition disposition = Disposition::kUndecided;
   bool stopped_on_purpose = false;  // a callback ended the transfer, not a failure
   bool gzip = false;                // kReadBody: the body carries Content-Encoding gzip
@@ -79,17 +75,6 @@ std::string_view TrimSpaceAndTab(std::string_view text) {
   if (first == std::string_view::npos) return {};
   size_t last = text.find_last_not_of(" \t");
   return text.substr(first, last - first + 1);
-}
-
-// A Content-Length value: decimal digits only, at most 18 of them; nothing otherwise.
-std::optional<uint64_t> ContentLength(std::string_view value) {
-  if (value.empty() || value.size() > 18) return std::nullopt;
-  uint64_t length = 0;
-  for (char c : value) {
-    if (c < '0' || c > '9') return std::nullopt;
-    length = length * 10 + static_cast<uint64_t>(c - '0');
-  }
-  return length;
 }
 
 void DecideDisposition(Exchange* exchange) {
@@ -125,8 +110,6 @@ size_t OnHeaderLine(char* data, size_t size, size_t count, void* user) {
       exchange->status_line.clear();
       exchange->location.reset();
       exchange->content_encoding.reset();
-      exchange->content_length.reset();
-      exchange->saw_content_length = false;
       return length;
     }
     DecideDisposition(exchange);
@@ -146,9 +129,6 @@ size_t OnHeaderLine(char* data, size_t size, size_t count, void* user) {
     exchange->location = std::string(value);
   } else if (!exchange->content_encoding && EqualsIgnoreCase(name, "Content-Encoding")) {
     exchange->content_encoding = std::string(value);
-  } else if (!exchange->saw_content_length && EqualsIgnoreCase(name, "Content-Length")) {
-    exchange->saw_content_length = true;
-    exchange->content_length = ContentLength(value);
   }
   return length;
 }
@@ -360,8 +340,7 @@ std::string FailureOfHead(const Exchange& exchange, CURLcode code, const char* e
       return prefix + "malformed HTTP status code " + Quote(text.substr(0, text.find(' ')));
     }
     case Disposition::kStatusError:
-      return HttpStatusError{StatusCode(exchange.status_line), StatusText(exchange.status_line)}
-          .Message();
+      return HttpStatusError{StatusText(exchange.status_line)}.Message();
     case Disposition::kUndecided:
     case Disposition::kFollow:
     case Disposition::kReadBody:
@@ -415,7 +394,7 @@ Result<std::unique_ptr<DocumentStream>> FeedClient::Open(std::string_view link,
     if (!head) return Fail(prefix + head.error().message);
     fetch->headers = MakeHeaderList(*head);
     CURL* h = fetch->handle.get();
-    Exchange& exchange = fetch->exchange.emplace(&chain, h, limits_.max_body_bytes);
+    Exchange& exchange = fetch->exchange.emplace(&chain, h);
     exchange.raw = &*fetch->raw;
     Clock::time_point now = Clock::now();
     if (std::optional<std::string> failure = chain.watch.Exceeded(now)) return Fail(prefix + *failure);

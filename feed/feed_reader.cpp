@@ -7,7 +7,8 @@
 
 namespace repowatch {
 
-FeedReader::FeedReader(std::string user_agent) : userAgent(std::move(user_agent)) {}
+FeedReader::FeedReader(FeedClientLimits limits, std::string user_agent)
+    : userAgent(std::move(user_agent)), client_(limits) {}
 
 Result<std::vector<FeedEntry>> FeedReader::FetchFeed(std::string_view link, size_t dated_limit) {
   // The body is read as the reader pulls it; the transfer ends with the stream.

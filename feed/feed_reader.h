@@ -18,8 +18,8 @@ inline constexpr char kDefaultUserAgent[] = "repowatch/1.0";
 
 class FeedReader {
  public:
-  // A reader with its own new feed client, for one fetch.
-  explicit FeedReader(std::string user_agent = kDefaultUserAgent);
+  // A reader with its own new feed client of `limits`, for one fetch.
+  explicit FeedReader(FeedClientLimits limits, std::string user_agent = kDefaultUserAgent);
 
   // Fetches `link` with one GET (following redirects), checks the status and reads the body
   // into entries in document order: its first `dated_limit` entries with a published

@@ -54,7 +54,7 @@ Result<std::vector<Record>> GetRecords(std::string_view link, int32_t count, std
 }  // namespace
 
 Result<std::vector<FeedEntry>> FetchWithNewReader(std::string_view link, size_t dated_limit) {
-  return FeedReader().FetchFeed(link, dated_limit);
+  return FeedReader(LimitsFromEnvironment()).FetchFeed(link, dated_limit);
 }
 
 size_t DatedLimitForCount(int32_t count) { return count <= 0 ? 0 : static_cast<size_t>(count); }

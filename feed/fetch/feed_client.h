@@ -3,32 +3,17 @@
 #ifndef REPOWATCH_FEED_FETCH_FEED_CLIENT_H_
 #define REPOWATCH_FEED_FETCH_FEED_CLIENT_H_
 
-#include <cstdint>
 #include <memory>
 #include <string_view>
 
 #include "feed/document.h"
-#include "feed/fetch/response_body.h"
+#include "feed/fetch/feed_client_limits.h"
 #include "util/error.h"
 
 namespace repowatch {
 
-// Every time limit is at least one second.
-struct FeedClientLimits {
-  long connect_timeout_seconds = 30;    // name resolution, TCP connect and TLS handshake
-  long stall_timeout_seconds = 60;      // a request fails when no byte arrives this long
-  long transfer_timeout_seconds = 600;  // the whole chain of requests, redirects included
-  uint64_t max_body_bytes = kMaxBodyBytes;
-};
-
-// The limits in force: the defaults, with the stall limit taken from the environment
-// variable REPOWATCH_STALL_TIMEOUT and the whole-chain limit from REPOWATCH_TRANSFER_TIMEOUT
-// (whole seconds, 1 to 86400) when they are set and valid.
-FeedClientLimits LimitsFromEnvironment();
-
 class FeedClient {
  public:
-  FeedClient() : limits_(LimitsFromEnvironment()) {}
   explicit FeedClient(FeedClientLimits limits) : limits_(limits) {}
 
   // Sends a GET for `link` with `user_agent` (following up to 10 requests of a redirect

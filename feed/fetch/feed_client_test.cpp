@@ -29,7 +29,7 @@ TEST(FeedClientTest, LinkFailuresBeforeSending) {
       {"https://example.com:8x/feed#top",
        "parse \"https://example.com:8x/feed\": invalid port \":8x\" after host"},
   };
-  FeedClient client;
+  FeedClient client{FeedClientLimits{}};
   for (const auto& [link, message] : cases) {
     Result<LoadedDocument> document = FetchWhole(client, link, "ua/1.0");
     ASSERT_FALSE(document.has_value()) << link;

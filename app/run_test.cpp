@@ -11,6 +11,7 @@
 
 #include "app/help_text.h"
 #include "report/blocks.h"
+#include "report/records.h"
 #include "testing/temp_dir.h"
 
 namespace repowatch {
@@ -71,12 +72,6 @@ class RunTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_FALSE(temp_.path().empty());
     dir_ = temp_.path();
-    sources_.releases = [this](std::string_view link, int32_t count, std::ostream& out) {
-      return GetReleases(link, count, out, Fetcher());
-    };
-    sources_.commits = [this](std::string_view link, int32_t count, std::ostream& out) {
-      return GetCommits(link, count, out, Fetcher());
-    };
     options_.link = "https://github.com/o/r";
     options_.directory = dir_;
     releases_ = {Release{"v2", "two", "R2", Instant{k20240115T1030Utc, 0}},
@@ -108,7 +103,7 @@ class RunTest : public ::testing::Test {
   std::string RunAndCapture() {
     const int descriptors_before = OpenDescriptorCount();
     std::ostringstream out;
-    repowatch::Run(options_, sources_, out);
+    repowatch::Run(options_, Fetcher(), out);
     EXPECT_EQ(OpenDescriptorCount(), descriptors_before);
     return out.str();
   }
@@ -144,7 +139,6 @@ class RunTest : public ::testing::Test {
   TempDir temp_;
   std::string dir_;
   Options options_;
-  RecordSources sources_;
   std::map<std::string, std::vector<FeedEntry>> feeds_;
   std::vector<std::string> requested_;
   std::vector<Release> releases_;

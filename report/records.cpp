@@ -3,8 +3,6 @@
 #include <exception>
 #include <new>
 
-#include "feed/feed_reader.h"
-
 namespace repowatch {
 
 namespace {
@@ -52,10 +50,6 @@ Result<std::vector<Record>> GetRecords(std::string_view link, int32_t count, std
 }
 
 }  // namespace
-
-Result<std::vector<FeedEntry>> FetchWithNewReader(std::string_view link, size_t dated_limit) {
-  return FeedReader(LimitsFromEnvironment()).FetchFeed(link, dated_limit);
-}
 
 size_t DatedLimitForCount(int32_t count) { return count <= 0 ? 0 : static_cast<size_t>(count); }
 

@@ -1,6 +1,6 @@
 #include "testing/detect_whole.h"
 
-#include "feed/detect/document_start.h"
+#include "feed/detection.h"
 #include "feed/xml/xml_pull_reader.h"
 #include "testing/json_scan.h"
 

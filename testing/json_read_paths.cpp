@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "feed/detection.h"
 #include "feed/document.h"
 #include "feed/json/json_feed.h"
 #include "testing/json_feed_whole.h"
@@ -14,16 +15,6 @@
 namespace repowatch {
 
 namespace {
-
-bool IsSkippedLeadingByte(unsigned char c) {
-  switch (c) {
-    case 0x00: case 0x09: case 0x0A: case 0x0D: case 0x20:
-    case 0xBB: case 0xBF: case 0xEF: case 0xFE: case 0xFF:
-      return true;
-    default:
-      return false;
-  }
-}
 
 std::string Describe(const Result<std::vector<FeedEntry>>& result) {
   if (!result) return "failure: " + result.error().message;
@@ -51,7 +42,7 @@ Result<std::vector<FeedEntry>> ExpectedJsonFeed(std::string_view bytes, size_t d
     ++start;
   }
   if (start == bytes.size() || bytes[start] != '{' || !StartsWithJsonValue(bytes.substr(start))) {
-    return Fail("Failed to detect feed type");
+    return Fail(kFeedKindNotDetected);
   }
   Result<std::vector<FeedEntry>> entries =
       ReadJsonFeedWhole(LoadedDocument{std::string(bytes), std::nullopt});

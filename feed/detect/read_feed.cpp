@@ -1,6 +1,7 @@
 #include "feed/atom/atom.h"
 #include "feed/detect/detect.h"
 #include "feed/detect/document_start.h"
+#include "feed/detection.h"
 #include "feed/json/json_feed.h"
 #include "feed/rss/rss.h"
 
@@ -17,7 +18,7 @@ Result<std::vector<FeedEntry>> ReadFeedOfKind(FeedKind kind, DocumentStream& doc
     case FeedKind::kUnknown:
       break;
   }
-  return Fail("Failed to detect feed type");
+  return Fail(kFeedKindNotDetected);
 }
 
 Result<std::vector<FeedEntry>> ReadFeed(DocumentStream& document, size_t dated_limit) {

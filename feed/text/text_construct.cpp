@@ -3,10 +3,10 @@
 #include <string>
 #include <string_view>
 
-#include "feed/text/base64.h"
 #include "feed/text/cdata.h"
 #include "feed/text/single_div.h"
 #include "feed/text/text.h"
+#include "util/base64.h"
 #include "util/strings.h"
 
 namespace repowatch {

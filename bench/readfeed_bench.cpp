@@ -14,7 +14,7 @@
 #include <utility>
 
 #include "bench/feed_generator.h"
-#include "feed/detect/detect.h"
+#include "feed/detect/read_feed.h"
 #include "testing/counting_allocator.h"
 #include "testing/detect_whole.h"
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <utility>
 
-#include "feed/detect/detect.h"
+#include "feed/detect/read_feed.h"
 
 namespace repowatch {
 

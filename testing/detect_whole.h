@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "feed/detect/detect.h"
+#include "feed/detect/read_feed.h"
 #include "feed/document.h"
 #include "feed/feed_entry.h"
 #include "util/error.h"

@@ -1,14 +1,10 @@
-// Recognising a fetched document's kind by its content, and reading it.
+// Recognising a fetched document's kind by its content.
 #ifndef REPOWATCH_FEED_DETECT_DETECT_H_
 #define REPOWATCH_FEED_DETECT_DETECT_H_
 
-#include <cstddef>
 #include <string_view>
-#include <vector>
 
 #include "feed/detect/document_start.h"
-#include "feed/document.h"
-#include "feed/feed_entry.h"
 #include "util/error.h"
 
 namespace repowatch {
@@ -24,16 +20,6 @@ FeedKind KindOfRoot(std::string_view local);
 // refuses a document whose first value is not well-formed JSON itself. Fails only with
 // kDocumentStartTooLong; afterwards `start` is ready to be replayed to the reader.
 Result<FeedKind> DetectFeedKind(DocumentStart& start);
-
-// Reads `document` from its first byte with the reader of `kind` (not kUnknown), keeping
-// the first `dated_limit` dated entries (KeepFirstDated; kAllEntries: every entry).
-Result<std::vector<FeedEntry>> ReadFeedOfKind(FeedKind kind, DocumentStream& document, size_t dated_limit);
-
-// Detects the document's kind and reads it with the reader of that kind, pulling each byte
-// of `document` once. Returns what the full reading returns, cut by KeepFirstDated: its
-// first `dated_limit` dated entries (kAllEntries: every entry, undated ones included). Fails with "Failed to detect feed type" for
-// an unknown kind, else with the reader's error, exactly as the full reading does.
-Result<std::vector<FeedEntry>> ReadFeed(DocumentStream& document, size_t dated_limit);
 
 }  // namespace repowatch
 

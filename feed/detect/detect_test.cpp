@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "feed/detect/read_feed.h"
 #include "testing/detect_whole.h"
 
 namespace repowatch {

@@ -1,3 +1,5 @@
+#include "feed/detect/read_feed.h"
+
 #include "feed/atom/atom.h"
 #include "feed/detect/detect.h"
 #include "feed/detect/document_start.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "bench/feed_generator.h"
-#include "feed/detect/detect.h"
+#include "feed/detect/read_feed.h"
 #include "testing/corpus.h"
 #include "testing/detect_whole.h"
 

@@ -5,10 +5,11 @@
 #include <string_view>
 #include <utility>
 
+#include "feed/child_walk.h"
 #include "feed/date/date.h"
-#include "feed/text/child_walk.h"
-#include "feed/text/kept_entries.h"
-#include "feed/text/text.h"
+#include "feed/kept_entries.h"
+#include "feed/text/element_text.h"
+#include "feed/text/step.h"
 #include "feed/xml/extension.h"
 #include "feed/xml/xml_pull_reader.h"
 #include "util/strings.h"

@@ -9,7 +9,6 @@
 #include "feed/text/cdata.h"
 #include "feed/text/html_entities.h"
 #include "feed/text/references.h"
-#include "feed/text/text.h"
 
 namespace repowatch {
 namespace {

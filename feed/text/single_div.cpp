@@ -7,7 +7,6 @@
 #include "feed/text/html_document.h"
 #include "feed/text/html_serialize.h"
 #include "feed/text/single_div.h"
-#include "feed/text/text.h"
 
 namespace repowatch {
 namespace {

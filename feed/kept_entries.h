@@ -1,6 +1,6 @@
 // KeptEntries: the entries a reader given a dated-entry limit keeps, gathered as it reads.
-#ifndef REPOWATCH_FEED_TEXT_KEPT_ENTRIES_H_
-#define REPOWATCH_FEED_TEXT_KEPT_ENTRIES_H_
+#ifndef REPOWATCH_FEED_KEPT_ENTRIES_H_
+#define REPOWATCH_FEED_KEPT_ENTRIES_H_
 
 #include <cassert>
 #include <cstddef>
@@ -41,4 +41,4 @@ class KeptEntries {
 
 }  // namespace repowatch
 
-#endif  // REPOWATCH_FEED_TEXT_KEPT_ENTRIES_H_
+#endif  // REPOWATCH_FEED_KEPT_ENTRIES_H_

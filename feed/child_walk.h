@@ -1,10 +1,10 @@
 // ForEachChild: the walk over an element's children that the Atom and RSS readers share.
-#ifndef REPOWATCH_FEED_TEXT_CHILD_WALK_H_
-#define REPOWATCH_FEED_TEXT_CHILD_WALK_H_
+#ifndef REPOWATCH_FEED_CHILD_WALK_H_
+#define REPOWATCH_FEED_CHILD_WALK_H_
 
 #include <string_view>
 
-#include "feed/text/text.h"
+#include "feed/text/step.h"
 #include "feed/xml/extension.h"
 #include "feed/xml/xml_pull_reader.h"
 #include "util/error.h"
@@ -40,4 +40,4 @@ Result<void> ForEachChild(XmlPullReader& reader, Visit&& visit) {
 
 }  // namespace repowatch
 
-#endif  // REPOWATCH_FEED_TEXT_CHILD_WALK_H_
+#endif  // REPOWATCH_FEED_CHILD_WALK_H_

@@ -92,11 +92,11 @@ class RunTest : public ::testing::Test {
 
   void ServeReleases(const std::string& link) {
     std::vector<FeedEntry>& entries = feeds_[link];
-    for (const Release& r : releases_) entries.push_back(FeedEntry{r.Tag, r.Content, r.URL, r.Date});
+    for (const Release& r : releases_) entries.push_back(FeedEntry{r.tag, r.content, r.url, r.date});
     entries.insert(entries.begin() + 1, FeedEntry{"undated", "", "", std::nullopt});
   }
   void ServeCommits(const std::string& link) {
-    for (const Commit& c : commits_) feeds_[link].push_back(FeedEntry{c.Title, "ignored", c.URL, c.Date});
+    for (const Commit& c : commits_) feeds_[link].push_back(FeedEntry{c.title, "ignored", c.url, c.date});
   }
 
   // Runs and checks that every report file the run opened is closed again.

@@ -28,9 +28,11 @@ class FeedReader {
   // needs more of it fails with the transfer's failure text.
   Result<std::vector<FeedEntry>> FetchFeed(std::string_view link, size_t dated_limit = kAllEntries);
 
-  std::string userAgent;
+  // The text sent as the User-Agent header value.
+  const std::string& user_agent() const { return user_agent_; }
 
  private:
+  std::string user_agent_;
   FeedClient client_;
 };
 

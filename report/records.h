@@ -16,19 +16,21 @@
 
 namespace repowatch {
 
+// A release: the title (its tag), content, link and published instant of a dated entry.
 struct Release {
-  std::string Tag;
-  std::string Content;
-  std::string URL;
-  Instant Date;
+  std::string tag;
+  std::string content;
+  std::string url;
+  Instant date;
 
   friend bool operator==(const Release&, const Release&) = default;
 };
 
+// A commit: the title, link and published instant of a dated entry.
 struct Commit {
-  std::string Title;
-  std::string URL;
-  Instant Date;
+  std::string title;
+  std::string url;
+  Instant date;
 
   friend bool operator==(const Commit&, const Commit&) = default;
 };

@@ -151,7 +151,7 @@ Result<void> ReadFeedChildren(XmlPullReader& reader, std::string_view name,
 
 }  // namespace
 
-Result<std::vector<FeedEntry>> ReadAtomEntries(DocumentStream& document, size_t dated_limit) {
+Result<std::vector<FeedEntry>> ReadAtomFeed(DocumentStream& document, size_t dated_limit) {
   XmlPullReader reader(document);
   RW_RETURN_IF_ERROR(reader.FindRoot());
   RW_RETURN_IF_ERROR(reader.Expect(XmlEvent::kStartTag, "*", "feed"));

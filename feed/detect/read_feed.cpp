@@ -12,7 +12,7 @@ namespace repowatch {
 Result<std::vector<FeedEntry>> ReadFeedOfKind(FeedKind kind, DocumentStream& document, size_t dated_limit) {
   switch (kind) {
     case FeedKind::kAtom:
-      return ReadAtomEntries(document, dated_limit);
+      return ReadAtomFeed(document, dated_limit);
     case FeedKind::kRSS:
       return ReadRssFeed(document, dated_limit);
     case FeedKind::kJSON:

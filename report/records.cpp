@@ -39,10 +39,9 @@ template <typename Record>
 Result<std::vector<Record>> GetRecords(std::string_view link, int32_t count, std::ostream& out,
                                        const FetchFeedFunction& fetch, Record (*record_of)(FeedEntry&)) {
   const size_t dated_limit = DatedLimitForCount(count);
-  Result<std::vector<FeedEntry>> entries = FetchAndReport(link, dated_limit, out, fetch);
-  if (!entries) return std::unexpected(std::move(entries.error()));
+  RW_ASSIGN_OR_RETURN(std::vector<FeedEntry> entries, FetchAndReport(link, dated_limit, out, fetch));
   std::vector<Record> records;
-  for (FeedEntry& entry : *entries) {
+  for (FeedEntry& entry : entries) {
     if (records.size() == dated_limit) break;
     if (entry.published) records.push_back(record_of(entry));
   }

@@ -6,9 +6,8 @@
 namespace repowatch {
 
 Result<LoadedDocument> FetchWhole(const FeedClient& client, std::string_view link, std::string_view user_agent) {
-  Result<std::unique_ptr<DocumentStream>> body = client.Open(link, user_agent);
-  if (!body) return std::unexpected(std::move(body.error()));
-  return ReadToEnd(**body);
+  RW_ASSIGN_OR_RETURN(std::unique_ptr<DocumentStream> body, client.Open(link, user_agent));
+  return ReadToEnd(*body);
 }
 
 }  // namespace repowatch

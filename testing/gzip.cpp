@@ -26,9 +26,8 @@ Result<void> DecodeGzip(GzipDecoder& decoder, std::string_view input, std::strin
   while (out->size() <= max_size) {
     const uint64_t room = max_size - out->size();  // growth past it ends decoding
     const size_t growth = room >= SIZE_MAX ? SIZE_MAX : static_cast<size_t>(room) + 1;
-    Result<size_t> consumed = decoder.DecodeSome(input, out, growth);
-    if (!consumed) return std::unexpected(std::move(consumed.error()));
-    input.remove_prefix(*consumed);
+    RW_ASSIGN_OR_RETURN(const size_t consumed, decoder.DecodeSome(input, out, growth));
+    input.remove_prefix(consumed);
     if (input.empty() && !decoder.has_pending_output()) break;
   }
   return {};

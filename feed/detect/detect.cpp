@@ -13,12 +13,11 @@ FeedKind KindOfRoot(std::string_view local) {
 }
 
 Result<FeedKind> DetectFeedKind(DocumentStart& start) {
-  Result<std::optional<char>> first = start.FirstSignificantByte();
-  if (!first) return std::unexpected(std::move(first.error()));
+  RW_ASSIGN_OR_RETURN(const std::optional<char> first, start.FirstSignificantByte());
   FeedKind kind = FeedKind::kUnknown;
-  if (*first == '{') {
+  if (first == '{') {
     kind = FeedKind::kJSON;
-  } else if (*first == '<') {
+  } else if (first == '<') {
     // The reader is dropped before the replay starts: it holds views into the kept bytes.
     XmlPullReader reader(start);
     Result<void> root = reader.FindRoot();

@@ -25,9 +25,8 @@ Result<std::vector<FeedEntry>> ReadFeedOfKind(FeedKind kind, DocumentStream& doc
 
 Result<std::vector<FeedEntry>> ReadFeed(DocumentStream& document, size_t dated_limit) {
   DocumentStart start(document);
-  Result<FeedKind> kind = DetectFeedKind(start);
-  if (!kind) return std::unexpected(std::move(kind.error()));
-  return ReadFeedOfKind(*kind, start, dated_limit);
+  RW_ASSIGN_OR_RETURN(const FeedKind kind, DetectFeedKind(start));
+  return ReadFeedOfKind(kind, start, dated_limit);
 }
 
 }  // namespace repowatch

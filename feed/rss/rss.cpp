@@ -35,16 +35,15 @@ Result<std::string> ReadOwnText(XmlPullReader& reader) {
   std::string text;
   int depth = 0;
   for (;;) {
-    Result<XmlEvent> event = reader.NextToken();
-    if (!event) return std::unexpected(std::move(event.error()));
-    if (*event == XmlEvent::kStartTag) {
+    RW_ASSIGN_OR_RETURN(const XmlEvent event, reader.NextToken());
+    if (event == XmlEvent::kStartTag) {
       ++depth;
-    } else if (*event == XmlEvent::kEndTag) {
+    } else if (event == XmlEvent::kEndTag) {
       if (depth == 0) break;
       --depth;
-    } else if (*event == XmlEvent::kText && depth == 0) {
+    } else if (event == XmlEvent::kText && depth == 0) {
       text += reader.text();
-    } else if (*event == XmlEvent::kEndDocument) {
+    } else if (event == XmlEvent::kEndDocument) {
       break;
     }
   }
@@ -77,10 +76,9 @@ Result<void> ReadText(XmlPullReader& reader, std::string* out) {
 // reading nothing inside.
 Result<void> PassOverEnclosure(XmlPullReader& reader) {
   for (;;) {
-    Result<XmlEvent> event = reader.NextToken();
-    if (!event) return std::unexpected(std::move(event.error()));
-    if (*event == XmlEvent::kEndDocument) return {};
-    if (*event == XmlEvent::kEndTag && EqualsIgnoreCase(reader.local(), "enclosure")) return {};
+    RW_ASSIGN_OR_RETURN(const XmlEvent event, reader.NextToken());
+    if (event == XmlEvent::kEndDocument) return {};
+    if (event == XmlEvent::kEndTag && EqualsIgnoreCase(reader.local(), "enclosure")) return {};
   }
 }
 

@@ -551,8 +551,7 @@ Result<bool> XmlPullReader::State::PassPiece(size_t begin, bool cdata, bool keep
     text.append(decoded);
   } else if (passed_run.invalid.empty() && !CheckRun(begin, end, !cdata)) {
     std::string decoded;
-    auto decoded_run = DecodeRun(begin, end, !cdata, &decoded);
-    if (!decoded_run) return std::unexpected(decoded_run.error());
+    RW_RETURN_IF_ERROR(DecodeRun(begin, end, !cdata, &decoded));
     if (auto valid = ValidateXmlText(decoded); !valid) {
       passed_run.invalid = std::move(valid.error().message);
     }
@@ -726,8 +725,7 @@ Result<Raw> XmlPullReader::State::ReadProcessingInstruction() {
   text.push_back(' ');
   text.append(content);
   if (target == "xml") {
-    auto examined = ExamineDeclaration(content);
-    if (!examined) return std::unexpected(examined.error());
+    RW_RETURN_IF_ERROR(ExamineDeclaration(content));
   }
   return Raw::kProcessingInstruction;
 }

@@ -21,6 +21,15 @@ std::string PrefixForNamespace(const XmlPullReader& reader, std::string_view spa
 
 const char* EncodingName(const Encoding* encoding) { return encoding->name; }
 
+std::string DecodeToUtf8(const Encoding* encoding, std::string_view bytes) {
+  std::string out;
+  // Most text grows by at most half when decoded (two-byte CJK to three-byte UTF-8).
+  if (bytes.size() < out.max_size() / 2) out.reserve(bytes.size() + bytes.size() / 2);
+  StreamDecoder decoder(encoding);
+  decoder.Decode(bytes, true, &out);
+  return out;
+}
+
 bool IsAbsoluteUrl(const Url& url) { return !url.scheme.empty(); }
 
 }  // namespace repowatch

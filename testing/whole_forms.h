@@ -22,6 +22,9 @@ std::string PrefixForNamespace(const XmlPullReader& reader, std::string_view spa
 // The encoding's canonical name ("windows-1252", "utf-8", "replacement", ...).
 const char* EncodingName(const Encoding* encoding);
 
+// The whole of `bytes` decoded to UTF-8 by one StreamDecoder, as the last piece.
+std::string DecodeToUtf8(const Encoding* encoding, std::string_view bytes);
+
 // Whether the URL has a scheme.
 bool IsAbsoluteUrl(const Url& url);
 

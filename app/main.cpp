@@ -7,6 +7,8 @@
 
 #include "app/standard_descriptors.h"
 #include "app/tool.h"
+#include "feed/fetch/feed_client_limits.h"
+#include "report/fetch_feed.h"
 
 int main(int argc, char** argv) {
   repowatch::KeepStandardDescriptorsOpen();
@@ -14,7 +16,8 @@ int main(int argc, char** argv) {
   // failed console writes are ignored instead.
   std::signal(SIGPIPE, SIG_IGN);
   const std::vector<std::string> arguments(argv, argv + argc);
-  const int status = repowatch::RunTool(arguments, std::cout, std::cerr);
+  const int status = repowatch::RunTool(arguments, std::cout, std::cerr,
+                                        repowatch::FetchWithNewReaders(repowatch::LimitsFromEnvironment()));
   std::cout.flush();
   std::cerr.flush();
   return status;

@@ -4,6 +4,7 @@
 
 #include "app/help_text.h"
 #include "report/blocks.h"
+#include "report/records.h"
 #include "report/report_file.h"
 
 namespace repowatch {
@@ -29,9 +30,9 @@ struct OpenReportFiles {
 };
 
 // Returns false after printing the failure message, when the run must end.
-bool RunReleasePass(const std::string& link, const Options& options, const RecordSources& sources,
+bool RunReleasePass(const std::string& link, const Options& options, const FetchFeedFunction& fetch,
                     OpenReportFiles* files, std::ostream& out) {
-  Result<std::vector<Release>> releases = sources.releases(link, options.count, out);
+  Result<std::vector<Release>> releases = GetReleases(link, options.count, out, fetch);
   if (!releases) {
     out << "解析发布版本时出错: " << LinkForDisplay(link) << " " << releases.error().message << "\n";
     return false;
@@ -51,9 +52,9 @@ bool RunReleasePass(const std::string& link, const Options& options, const Recor
   return true;
 }
 
-void RunCommitPass(const std::string& link, const Options& options, const RecordSources& sources,
+void RunCommitPass(const std::string& link, const Options& options, const FetchFeedFunction& fetch,
                    OpenReportFiles* files, std::ostream& out) {
-  Result<std::vector<Commit>> commits = sources.commits(CommitLink(link), options.count, out);
+  Result<std::vector<Commit>> commits = GetCommits(CommitLink(link), options.count, out, fetch);
   if (!commits) {
     out << "解析提交记录时出错: " << LinkForDisplay(link) << " " << commits.error().message << "\n";
     return;
@@ -111,7 +112,7 @@ std::string CommitLink(std::string_view link) {
   return commit_link;
 }
 
-void Run(Options options, const RecordSources& sources, std::ostream& out) {
+void Run(Options options, const FetchFeedFunction& fetch, std::ostream& out) {
   if (options.link.empty()) {
     printHelp(out);
     return;
@@ -122,8 +123,8 @@ void Run(Options options, const RecordSources& sources, std::ostream& out) {
   const std::string link = completeLink(options.link, release_pass, options.commits);
 
   OpenReportFiles files;
-  if (release_pass && !RunReleasePass(link, options, sources, &files, out)) return;
-  if (commit_pass) RunCommitPass(link, options, sources, &files, out);
+  if (release_pass && !RunReleasePass(link, options, fetch, &files, out)) return;
+  if (commit_pass) RunCommitPass(link, options, fetch, &files, out);
 }
 
 }  // namespace repowatch

@@ -2,32 +2,14 @@
 #ifndef REPOWATCH_APP_RUN_H_
 #define REPOWATCH_APP_RUN_H_
 
-#include <cstdint>
-#include <functional>
 #include <ostream>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "app/options.h"
-#include "report/records.h"
-#include "util/error.h"
+#include "report/fetch_feed.h"
 
 namespace repowatch {
-
-// The records operations a run uses; tests replace them with doubles. Each gets the link, the
-// count -n (the records it needs) and the console, and on failure has printed its own error
-// line there.
-struct RecordSources {
-  std::function<Result<std::vector<Release>>(std::string_view link, int32_t count, std::ostream& out)>
-      releases = [](std::string_view link, int32_t count, std::ostream& out) {
-        return GetReleases(link, count, out);
-      };
-  std::function<Result<std::vector<Commit>>(std::string_view link, int32_t count, std::ostream& out)>
-      commits = [](std::string_view link, int32_t count, std::ostream& out) {
-        return GetCommits(link, count, out);
-      };
-};
 
 // Completes a repository link to a feed link. A link ending in "/releases.atom" or
 // "/commits.atom" is kept; otherwise one trailing "/" is dropped and "/releases.atom" is
@@ -41,11 +23,11 @@ std::string CommitLink(std::string_view link);
 // "***" (scheme://user:***@host...); any other link is shown as given.
 std::string LinkForDisplay(std::string_view link);
 
-// Runs the tool on parsed options, printing on `out`. An empty link prints the help text.
-// Otherwise the mode defaults to -r, the link is completed, and the release and commit
-// passes run in turn; the first failure prints its message and ends the run. Report files
+// Runs the tool on parsed options, printing on `out` and fetching with `fetch`. An empty link
+// prints the help text. Otherwise the mode defaults to -r, the link is completed, and the
+// release and commit passes run in turn (GetReleases, GetCommits); the first failure prints its message and ends the run. Report files
 // are closed before returning, the commit report file first.
-void Run(Options options, const RecordSources& sources, std::ostream& out);
+void Run(Options options, const FetchFeedFunction& fetch, std::ostream& out);
 
 }  // namespace repowatch
 

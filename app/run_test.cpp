@@ -11,7 +11,8 @@
 
 #include "app/help_text.h"
 #include "report/blocks.h"
-#include "report/temp_dir_for_test.h"
+#include "report/records.h"
+#include "testing/temp_dir.h"
 
 namespace repowatch {
 namespace {
@@ -71,12 +72,6 @@ class RunTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_FALSE(temp_.path().empty());
     dir_ = temp_.path();
-    sources_.releases = [this](std::string_view link, int32_t count, std::ostream& out) {
-      return GetReleases(link, count, out, Fetcher());
-    };
-    sources_.commits = [this](std::string_view link, int32_t count, std::ostream& out) {
-      return GetCommits(link, count, out, Fetcher());
-    };
     options_.link = "https://github.com/o/r";
     options_.directory = dir_;
     releases_ = {Release{"v2", "two", "R2", Instant{k20240115T1030Utc, 0}},
@@ -97,18 +92,18 @@ class RunTest : public ::testing::Test {
 
   void ServeReleases(const std::string& link) {
     std::vector<FeedEntry>& entries = feeds_[link];
-    for (const Release& r : releases_) entries.push_back(FeedEntry{r.Tag, r.Content, r.URL, r.Date});
+    for (const Release& r : releases_) entries.push_back(FeedEntry{r.tag, r.content, r.url, r.date});
     entries.insert(entries.begin() + 1, FeedEntry{"undated", "", "", std::nullopt});
   }
   void ServeCommits(const std::string& link) {
-    for (const Commit& c : commits_) feeds_[link].push_back(FeedEntry{c.Title, "ignored", c.URL, c.Date});
+    for (const Commit& c : commits_) feeds_[link].push_back(FeedEntry{c.title, "ignored", c.url, c.date});
   }
 
   // Runs and checks that every report file the run opened is closed again.
   std::string RunAndCapture() {
     const int descriptors_before = OpenDescriptorCount();
     std::ostringstream out;
-    repowatch::Run(options_, sources_, out);
+    repowatch::Run(options_, Fetcher(), out);
     EXPECT_EQ(OpenDescriptorCount(), descriptors_before);
     return out.str();
   }
@@ -144,7 +139,6 @@ class RunTest : public ::testing::Test {
   TempDir temp_;
   std::string dir_;
   Options options_;
-  RecordSources sources_;
   std::map<std::string, std::vector<FeedEntry>> feeds_;
   std::vector<std::string> requested_;
   std::vector<Release> releases_;

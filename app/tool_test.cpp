@@ -17,13 +17,11 @@ struct Outcome {
 };
 
 Outcome RunWith(std::vector<std::string> arguments) {
-  RecordSources sources;
-  sources.releases = [](std::string_view, int32_t, std::ostream& out) -> Result<std::vector<Release>> {
-    out << "fetch failed\n";
+  const FetchFeedFunction fetch = [](std::string_view, size_t) -> Result<std::vector<FeedEntry>> {
     return Fail("fetch failed");
   };
   std::ostringstream out, err;
-  const int status = RunTool(arguments, out, err, sources);
+  const int status = RunTool(arguments, out, err, fetch);
   return Outcome{status, out.str(), err.str()};
 }
 

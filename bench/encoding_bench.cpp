@@ -4,6 +4,7 @@
 #include <string>
 
 #include "feed/xml/encoding/encoding.h"
+#include "testing/whole_forms.h"
 
 namespace repowatch {
 namespace {

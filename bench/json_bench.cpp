@@ -5,7 +5,8 @@
 
 #include "bench/feed_generator.h"
 #include "feed/json/json_feed.h"
-#include "feed/json/json_feed_whole.h"
+#include "testing/json_feed_whole.h"
+#include "testing/json_scan.h"
 
 namespace repowatch {
 namespace {

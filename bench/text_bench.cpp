@@ -4,8 +4,10 @@
 #include <string>
 
 #include "bench/feed_generator.h"
+#include "feed/text/cdata.h"
 #include "feed/text/html_document.h"
-#include "feed/text/text.h"
+#include "feed/text/references.h"
+#include "testing/whole_forms.h"
 
 namespace repowatch {
 namespace {

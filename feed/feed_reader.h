@@ -18,8 +18,8 @@ inline constexpr char kDefaultUserAgent[] = "repowatch/1.0";
 
 class FeedReader {
  public:
-  // A reader with its own new feed client, for one fetch.
-  explicit FeedReader(std::string user_agent = kDefaultUserAgent);
+  // A reader with its own new feed client of `limits`, for one fetch.
+  explicit FeedReader(FeedClientLimits limits, std::string user_agent = kDefaultUserAgent);
 
   // Fetches `link` with one GET (following redirects), checks the status and reads the body
   // into entries in document order: its first `dated_limit` entries with a published
@@ -28,9 +28,11 @@ class FeedReader {
   // needs more of it fails with the transfer's failure text.
   Result<std::vector<FeedEntry>> FetchFeed(std::string_view link, size_t dated_limit = kAllEntries);
 
-  std::string userAgent;
+  // The text sent as the User-Agent header value.
+  const std::string& user_agent() const { return user_agent_; }
 
  private:
+  std::string user_agent_;
   FeedClient client_;
 };
 

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "feed/xml/encoding/encoding.h"
+#include "testing/whole_forms.h"
 #include "util/quote.h"
 #include "util/utf8.h"
 

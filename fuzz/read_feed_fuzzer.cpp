@@ -5,7 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "feed/detect/detect.h"
+#include "feed/detect/read_feed.h"
+#include "testing/detect_whole.h"
 
 using repowatch::LoadedDocument;
 

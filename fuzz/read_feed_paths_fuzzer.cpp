@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "feed/detect/detect.h"
+#include "feed/detect/read_feed.h"
+#include "testing/detect_whole.h"
 
 namespace {
 

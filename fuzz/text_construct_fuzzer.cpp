@@ -7,8 +7,13 @@
 #include <string>
 #include <string_view>
 
-#include "feed/text/text.h"
+#include "feed/text/cdata.h"
+#include "feed/text/element_text.h"
+#include "feed/text/html_links.h"
+#include "feed/text/references.h"
+#include "feed/text/text_construct.h"
 #include "feed/xml/xml_pull_reader.h"
+#include "testing/whole_forms.h"
 
 namespace {
 

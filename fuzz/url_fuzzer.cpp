@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "feed/url/url.h"
+#include "testing/whole_forms.h"
 #include "util/quote.h"
 
 namespace {
@@ -35,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // path whose first segment holds a colon is written with "./" in front, which reads back
   // as the same reference.
   const bool authority_shown = !url->host.empty() || url->has_user;
-  const bool dot_added = !url->IsAbsolute() && !url->has_authority &&
+  const bool dot_added = !repowatch::IsAbsoluteUrl(*url) && !url->has_authority &&
                          written.starts_with("./") && !url->path.starts_with("./");
   const std::string expected_path = dot_added ? "./" + url->path : url->path;
   if (again->scheme != url->scheme ||

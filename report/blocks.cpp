@@ -26,28 +26,28 @@ Result<void> WriteBlocks(const std::vector<Record>& records, int32_t count,
 
 std::string ReleaseBlock(const Release& release) {
   std::string block;
-  block.reserve(release.Tag.size() + release.Content.size() + release.URL.size() + 96);
+  block.reserve(release.tag.size() + release.content.size() + release.url.size() + 96);
   block += "发布版本：";
-  block += release.Tag;
+  block += release.tag;
   block += "\n发布时间：";
-  block += FormatReportTime(release.Date);
+  block += FormatReportTime(release.date);
   block += "\n发布说明：";
-  block += release.Content;
+  block += release.content;
   block += "\n版本链接：";
-  block += release.URL;
+  block += release.url;
   block += "\n\n";
   return block;
 }
 
 std::string CommitBlock(const Commit& commit) {
   std::string block;
-  block.reserve(commit.Title.size() + commit.URL.size() + 80);
+  block.reserve(commit.title.size() + commit.url.size() + 80);
   block += "提交说明：";
-  block += commit.Title;
+  block += commit.title;
   block += "\n提交时间：";
-  block += FormatReportTime(commit.Date);
+  block += FormatReportTime(commit.date);
   block += "\n详细链接：";
-  block += commit.URL;
+  block += commit.url;
   block += "\n\n";
   return block;
 }

@@ -5,7 +5,7 @@
 
 #include <sstream>
 
-#include "report/temp_dir_for_test.h"
+#include "testing/temp_dir.h"
 
 namespace repowatch {
 namespace {

@@ -3,8 +3,6 @@
 #include <exception>
 #include <new>
 
-#include "feed/feed_reader.h"
-
 namespace repowatch {
 
 namespace {
@@ -41,10 +39,9 @@ template <typename Record>
 Result<std::vector<Record>> GetRecords(std::string_view link, int32_t count, std::ostream& out,
                                        const FetchFeedFunction& fetch, Record (*record_of)(FeedEntry&)) {
   const size_t dated_limit = DatedLimitForCount(count);
-  Result<std::vector<FeedEntry>> entries = FetchAndReport(link, dated_limit, out, fetch);
-  if (!entries) return std::unexpected(std::move(entries.error()));
+  RW_ASSIGN_OR_RETURN(std::vector<FeedEntry> entries, FetchAndReport(link, dated_limit, out, fetch));
   std::vector<Record> records;
-  for (FeedEntry& entry : *entries) {
+  for (FeedEntry& entry : entries) {
     if (records.size() == dated_limit) break;
     if (entry.published) records.push_back(record_of(entry));
   }
@@ -52,10 +49,6 @@ Result<std::vector<Record>> GetRecords(std::string_view link, int32_t count, std
 }
 
 }  // namespace
-
-Result<std::vector<FeedEntry>> FetchWithNewReader(std::string_view link, size_t dated_limit) {
-  return FeedReader().FetchFeed(link, dated_limit);
-}
 
 size_t DatedLimitForCount(int32_t count) { return count <= 0 ? 0 : static_cast<size_t>(count); }
 

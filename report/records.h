@@ -4,8 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <iostream>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -13,51 +11,46 @@
 
 #include "feed/feed_entry.h"
 #include "feed/instant.h"
+#include "report/fetch_feed.h"
 #include "util/error.h"
 
 namespace repowatch {
 
+// A release: the title (its tag), content, link and published instant of a dated entry.
 struct Release {
-  std::string Tag;
-  std::string Content;
-  std::string URL;
-  Instant Date;
+  std::string tag;
+  std::string content;
+  std::string url;
+  Instant date;
 
   friend bool operator==(const Release&, const Release&) = default;
 };
 
+// A commit: the title, link and published instant of a dated entry.
 struct Commit {
-  std::string Title;
-  std::string URL;
-  Instant Date;
+  std::string title;
+  std::string url;
+  Instant date;
 
   friend bool operator==(const Commit&, const Commit&) = default;
 };
-
-// Fetches and reads the feed at a link into its entries: the first `dated_limit` with a
-// published instant (kAllEntries: all of them, undated ones included).
-using FetchFeedFunction =
-    std::function<Result<std::vector<FeedEntry>>(std::string_view link, size_t dated_limit)>;
-
-// Fetches `link` with a FeedReader of its own, built for this one call.
-Result<std::vector<FeedEntry>> FetchWithNewReader(std::string_view link, size_t dated_limit);
 
 // The dated limit that gives the records a report of `count` blocks shows: `count`, and 0
 // (nothing kept, the document still read through and checked) for a count of 0 or less.
 size_t DatedLimitForCount(int32_t count);
 
-// Fetches the feed at `link` and maps its first `count` entries that have a published instant
+// Fetches the feed at `link` with `fetch` and maps its first `count` entries that have a published instant
 // onto Releases (title, content, link, published), in document order; undated entries are
 // skipped, and none are kept for a count of 0 or less. The feed is read through and checked
 // whatever the count, so a malformed document fails alike. On a fetch failure prints the
 // error's message as a line on `out` and returns that error; an exception thrown by the fetch
 // is such a failure ("out of memory" for std::bad_alloc, else its what() text).
-Result<std::vector<Release>> GetReleases(std::string_view link, int32_t count, std::ostream& out = std::cout,
-                                         const FetchFeedFunction& fetch = FetchWithNewReader);
+Result<std::vector<Release>> GetReleases(std::string_view link, int32_t count, std::ostream& out,
+                                         const FetchFeedFunction& fetch);
 
 // The same as GetReleases for Commit records (title, link, published).
-Result<std::vector<Commit>> GetCommits(std::string_view link, int32_t count, std::ostream& out = std::cout,
-                                       const FetchFeedFunction& fetch = FetchWithNewReader);
+Result<std::vector<Commit>> GetCommits(std::string_view link, int32_t count, std::ostream& out,
+                                       const FetchFeedFunction& fetch);
 
 }  // namespace repowatch
 

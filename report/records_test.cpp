@@ -87,7 +87,7 @@ TEST(RecordsTest, CountIsPassedDownAsTheDatedLimit) {
     EXPECT_EQ(releases->size(), c.want_records) << c.count;
     EXPECT_EQ(commits->size(), c.want_records) << c.count;
     if (!releases->empty()) {
-      EXPECT_EQ((*releases)[0].Tag, "a");
+      EXPECT_EQ((*releases)[0].tag, "a");
     }
   }
 }

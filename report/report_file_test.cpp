@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "report/temp_dir_for_test.h"
+#include "testing/temp_dir.h"
 
 namespace repowatch {
 namespace {

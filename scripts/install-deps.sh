@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs, with apt-get, whatever the project needs and the machine lacks. Idempotent: when
 # everything is there it only checks.
-# Usage: scripts/install-deps.sh [--fuzz] [--package] [--bench]
+# Usage: scripts/install-deps.sh [--fuzz] [--package] [--bench] [--format]
 #   --fuzz      also the clang toolchain, runtime and symbolizer that the fuzz targets need
 #   --package   also the checkers that package.sh runs on the packages it builds (lintian,
 #               mandoc); building them needs only what the default set holds
 #   --bench     also the tools the measurement scripts run (curl, valgrind for callgrind,
 #               GNU time for peak memory)
+#   --format    also clang-format 14, which scripts/check-format.sh runs
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config libcurl4-openssl-dev libssl-dev zlib1g-dev libidn2-dev
@@ -17,7 +18,8 @@ for arg in "$@"; do
     --fuzz) packages+=(clang-16 libclang-rt-16-dev llvm-16) ;;
     --package) packages+=(lintian mandoc) ;;
     --bench) packages+=(curl valgrind time) ;;
-    *) echo "usage: $0 [--fuzz] [--package] [--bench]" >&2; exit 2 ;;
+    --format) packages+=(clang-format-14) ;;
+    *) echo "usage: $0 [--fuzz] [--package] [--bench] [--format]" >&2; exit 2 ;;
   esac
 done
 

@@ -1,4 +1,15 @@
 // The error value every operation returns: one message text, shown to the user unchanged.
+//
+// How errors travel:
+// - An operation that can fail returns Result<T> (Result<void> when it gives nothing else),
+//   at every module boundary; no exception crosses one.
+// - Where an error only passes on, RW_RETURN_IF_ERROR(expr) or
+//   RW_ASSIGN_OR_RETURN(lhs, expr) says so; a caller that adds to the message (a prefix
+//   such as "Get \"<url>\": ") writes `return Fail(prefix + result.error().message)`.
+// - Inside the hot loops of a tokenizer, a step returns a bool (or a small enum) and names
+//   the problem through an out parameter or the tokenizer's own state, as
+//   JsonStreamTokenizer's reads do; the reader built on it turns that into a Result once, at
+//   its edge.
 #ifndef REPOWATCH_UTIL_ERROR_H_
 #define REPOWATCH_UTIL_ERROR_H_
 

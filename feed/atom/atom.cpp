@@ -5,10 +5,12 @@
 #include <string_view>
 #include <utility>
 
+#include "feed/child_walk.h"
 #include "feed/date/date.h"
-#include "feed/text/child_walk.h"
-#include "feed/text/kept_entries.h"
-#include "feed/text/text.h"
+#include "feed/kept_entries.h"
+#include "feed/text/attribute.h"
+#include "feed/text/step.h"
+#include "feed/text/text_construct.h"
 #include "feed/xml/xml_pull_reader.h"
 
 namespace repowatch {
@@ -149,7 +151,7 @@ Result<void> ReadFeedChildren(XmlPullReader& reader, std::string_view name,
 
 }  // namespace
 
-Result<std::vector<FeedEntry>> ReadAtomEntries(DocumentStream& document, size_t dated_limit) {
+Result<std::vector<FeedEntry>> ReadAtomFeed(DocumentStream& document, size_t dated_limit) {
   XmlPullReader reader(document);
   RW_RETURN_IF_ERROR(reader.FindRoot());
   RW_RETURN_IF_ERROR(reader.Expect(XmlEvent::kStartTag, "*", "feed"));

@@ -14,7 +14,7 @@ namespace repowatch {
 // Reads the entry elements of an Atom document, in document order, up to and including the
 // `dated_limit`-th dated one (kAllEntries: all of them). The rest of the document is only
 // validated: it fails the read exactly where reading it whole would, with the same text.
-Result<std::vector<FeedEntry>> ReadAtomEntries(DocumentStream& document, size_t dated_limit);
+Result<std::vector<FeedEntry>> ReadAtomFeed(DocumentStream& document, size_t dated_limit);
 
 }  // namespace repowatch
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "feed/atom/atom.h"
-#include "feed/text/reading_paths_testing.h"
+#include "testing/reading_paths.h"
 
 namespace repowatch {
 namespace {
@@ -101,7 +101,7 @@ TEST(AtomReadingPaths, GeneratedDocumentsReadAlike) {
   AtomGenerator generator(20261221);
   for (int round = 0; round < 400; ++round) {
     const std::string document = generator.Document();
-    if (!ReadingPathsAgree(ReadAtomEntries, document, std::nullopt, document)) return;
+    if (!ReadingPathsAgree(ReadAtomFeed, document, std::nullopt, document)) return;
   }
 }
 
@@ -112,9 +112,9 @@ TEST(AtomReadingPaths, DamagedDocumentsReadAlike) {
       "xml:base=\"http://example.org/dir/\">";
   for (int i = 0; i < 4; ++i) document += generator.Entry(i);
   document += "</feed>";
-  ExpectReadingPathsAgreeWhenDamaged(ReadAtomEntries, document, "generated");
+  ExpectReadingPathsAgreeWhenDamaged(ReadAtomFeed, document, "generated");
   ExpectReadingPathsAgreeWhenDamaged(
-      ReadAtomEntries,
+      ReadAtomFeed,
       "<feed xmlns='http://www.w3.org/2005/Atom'><entry><title>a</title></entry>"
       "<entry><updated>2024-01-15T08:30:00Z</updated><link href='h'/></entry>"
       "<entry><published>2024-01-16T08:30:00Z</published><title type='xhtml'>"
@@ -141,19 +141,19 @@ TEST(AtomReadingPaths, FaultsPastTheLimitStillFail) {
   };
   for (const auto& c : cases) {
     const std::string document = head + c.tail;
-    Result<std::vector<FeedEntry>> entries = ReadDocument(ReadAtomEntries, document, std::nullopt, 1);
+    Result<std::vector<FeedEntry>> entries = ReadDocument(ReadAtomFeed, document, std::nullopt, 1);
     if (*c.want == '\0') {
       EXPECT_TRUE(entries.has_value()) << c.tail;
       continue;
     }
     ASSERT_FALSE(entries.has_value()) << c.tail;
     EXPECT_EQ(entries.error().message, c.want) << c.tail;
-    EXPECT_TRUE(ReadingPathsAgree(ReadAtomEntries, document, std::nullopt, c.tail));
+    EXPECT_TRUE(ReadingPathsAgree(ReadAtomFeed, document, std::nullopt, c.tail));
   }
 }
 
 TEST(AtomReadingPaths, CorpusReadsAlike) {
-  ExpectCorpusReadsAlike(ReadAtomEntries);
+  ExpectCorpusReadsAlike(ReadAtomFeed);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "feed/text/reading_paths_testing.h"
+#include "testing/reading_paths.h"
 
 namespace repowatch {
 namespace {
@@ -16,8 +16,8 @@ constexpr char kHead[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
 // The whole reading of `body`; every document read so is also read by the other paths,
 // which must agree with it.
 Result<std::vector<FeedEntry>> Read(const std::string& body) {
-  ReadingPathsAgree(ReadAtomEntries, body, std::nullopt, body);
-  return ReadDocument(ReadAtomEntries, body, std::nullopt, kAllEntries);
+  ReadingPathsAgree(ReadAtomFeed, body, std::nullopt, body);
+  return ReadDocument(ReadAtomFeed, body, std::nullopt, kAllEntries);
 }
 
 std::vector<FeedEntry> ReadOk(const std::string& body) {
@@ -186,8 +186,8 @@ TEST(AtomTest, Failures) {
 TEST(AtomTest, StreamFailureSurfacesWhenTheReaderRunsOut) {
   std::string doc = std::string(kHead) + "<entry><title>cut";
   const std::optional<std::string> broke_off = "unexpected EOF reading body";
-  ReadingPathsAgree(ReadAtomEntries, doc, broke_off, doc);
-  Result<std::vector<FeedEntry>> entries = ReadDocument(ReadAtomEntries, doc, broke_off, kAllEntries);
+  ReadingPathsAgree(ReadAtomFeed, doc, broke_off, doc);
+  Result<std::vector<FeedEntry>> entries = ReadDocument(ReadAtomFeed, doc, broke_off, kAllEntries);
   ASSERT_FALSE(entries.has_value());
   EXPECT_EQ(entries.error().message, "unexpected EOF reading body");
 }

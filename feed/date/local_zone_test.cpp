@@ -10,6 +10,7 @@
 #include <string>
 
 #include "feed/date/zone_source.h"
+#include "testing/temp_dir.h"
 
 namespace repowatch {
 namespace {
@@ -18,32 +19,6 @@ namespace fs = std::filesystem;
 using Seconds = cctz::time_point<cctz::seconds>;
 
 constexpr int64_t kJuly2024 = 1721032200;  // 2024-07-15 08:30:00 UTC
-
-// A folder for the files of one test, removed with everything in it when the test ends.
-class TempDir {
- public:
-  TempDir() {
-    char pattern[] = "/tmp/local_zone_test.XXXXXX";
-    const char* made = mkdtemp(pattern);
-    EXPECT_NE(made, nullptr);
-    path_ = made != nullptr ? made : "/nonexistent";
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  // Writes `data` to the file `name` in the folder and returns its path.
-  std::string Write(const std::string& name, std::string_view data) const {
-    const std::string path = (path_ / name).string();
-    std::ofstream(path, std::ios::binary)
-        .write(data.data(), static_cast<std::streamsize>(data.size()));
-    return path;
-  }
-  std::string Path(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  fs::path path_;
-};
 
 // The abbreviation and offset of `zone` in July 2024, as "EDT -14400".
 std::string July(const cctz::time_zone& zone) {

@@ -1,14 +1,10 @@
 #include "feed/detect/detect.h"
 
-#include "feed/json/json_feed.h"
 #include "feed/xml/xml_pull_reader.h"
 #include "util/strings.h"
 
 namespace repowatch {
 
-namespace {
-
-// The kind an XML document's root element gives, by its local name.
 FeedKind KindOfRoot(std::string_view local) {
   std::string root = LowerAscii(local);
   if (root == "rss" || root == "rdf") return FeedKind::kRSS;
@@ -16,30 +12,12 @@ FeedKind KindOfRoot(std::string_view local) {
   return FeedKind::kUnknown;
 }
 
-}  // namespace
-
-FeedKind DetectFeedKind(std::string_view bytes) {
-  size_t start = 0;
-  while (start < bytes.size() && IsSkippedLeadingByte(static_cast<unsigned char>(bytes[start]))) {
-    ++start;
-  }
-  if (start == bytes.size()) return FeedKind::kUnknown;
-  std::string_view rest = bytes.substr(start);
-  if (rest[0] == '{') return StartsWithJsonValue(rest) ? FeedKind::kJSON : FeedKind::kUnknown;
-  if (rest[0] != '<') return FeedKind::kUnknown;
-
-  XmlPullReader reader(rest);
-  if (!reader.FindRoot()) return FeedKind::kUnknown;
-  return KindOfRoot(reader.local());
-}
-
 Result<FeedKind> DetectFeedKind(DocumentStart& start) {
-  Result<std::optional<char>> first = start.FirstSignificantByte();
-  if (!first) return std::unexpected(std::move(first.error()));
+  RW_ASSIGN_OR_RETURN(const std::optional<char> first, start.FirstSignificantByte());
   FeedKind kind = FeedKind::kUnknown;
-  if (*first == '{') {
+  if (first == '{') {
     kind = FeedKind::kJSON;
-  } else if (*first == '<') {
+  } else if (first == '<') {
     // The reader is dropped before the replay starts: it holds views into the kept bytes.
     XmlPullReader reader(start);
     Result<void> root = reader.FindRoot();

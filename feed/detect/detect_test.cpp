@@ -4,6 +4,9 @@
 
 #include <string>
 
+#include "feed/detect/read_feed.h"
+#include "testing/detect_whole.h"
+
 namespace repowatch {
 namespace {
 

@@ -3,17 +3,9 @@
 #include <cassert>
 #include <utility>
 
-namespace repowatch {
+#include "feed/detection.h"
 
-bool IsSkippedLeadingByte(unsigned char c) {
-  switch (c) {
-    case 0x00: case 0x09: case 0x0A: case 0x0D: case 0x20:
-    case 0xBB: case 0xBF: case 0xEF: case 0xFE: case 0xFF:
-      return true;
-    default:
-      return false;
-  }
-}
+namespace repowatch {
 
 DocumentStart::DocumentStart(DocumentStream& source, size_t max_kept)
     : source_(source), max_kept_(max_kept) {}

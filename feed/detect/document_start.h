@@ -18,10 +18,6 @@ namespace repowatch {
 inline constexpr size_t kMaxDocumentStartBytes = size_t{4} << 20;
 inline constexpr char kDocumentStartTooLong[] = "Failed to detect feed type within the first 4 MiB";
 
-// The bytes detection passes over before a document's first significant byte: white space,
-// NUL and the bytes of the UTF-8, UTF-16 and UTF-32 byte order marks.
-bool IsSkippedLeadingByte(unsigned char c);
-
 // Reads a document's start in two phases. Detecting: FirstSignificantByte, then Next as
 // detection reads on. Replaying (after Replay): Next hands out every byte kept so far, from
 // the document's first byte, then the rest of the source as it comes, its failure included.
@@ -30,7 +26,7 @@ class DocumentStart final : public DocumentStream {
   // `source` must outlive this object and is not read by anybody else meanwhile.
   explicit DocumentStart(DocumentStream& source, size_t max_kept = kMaxDocumentStartBytes);
 
-  // Skips the leading bytes that IsSkippedLeadingByte names and returns the first other byte; nullopt when the
+  // Skips the leading bytes that IsSkippedLeadingByte (feed/detection.h) names and returns the first other byte; nullopt when the
   // document ends first, cleanly or broken off. Fails with kDocumentStartTooLong when no
   // other byte shows within the bytes it may keep.
   Result<std::optional<char>> FirstSignificantByte();

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "feed/detect/detect.h"
+#include "feed/detect/read_feed.h"
+#include "testing/detect_whole.h"
 
 namespace repowatch {
 namespace {

@@ -1,6 +1,9 @@
+#include "feed/detect/read_feed.h"
+
 #include "feed/atom/atom.h"
 #include "feed/detect/detect.h"
 #include "feed/detect/document_start.h"
+#include "feed/detection.h"
 #include "feed/json/json_feed.h"
 #include "feed/rss/rss.h"
 
@@ -9,7 +12,7 @@ namespace repowatch {
 Result<std::vector<FeedEntry>> ReadFeedOfKind(FeedKind kind, DocumentStream& document, size_t dated_limit) {
   switch (kind) {
     case FeedKind::kAtom:
-      return ReadAtomEntries(document, dated_limit);
+      return ReadAtomFeed(document, dated_limit);
     case FeedKind::kRSS:
       return ReadRssFeed(document, dated_limit);
     case FeedKind::kJSON:
@@ -17,19 +20,13 @@ Result<std::vector<FeedEntry>> ReadFeedOfKind(FeedKind kind, DocumentStream& doc
     case FeedKind::kUnknown:
       break;
   }
-  return Fail("Failed to detect feed type");
+  return Fail(kFeedKindNotDetected);
 }
 
 Result<std::vector<FeedEntry>> ReadFeed(DocumentStream& document, size_t dated_limit) {
   DocumentStart start(document);
-  Result<FeedKind> kind = DetectFeedKind(start);
-  if (!kind) return std::unexpected(std::move(kind.error()));
-  return ReadFeedOfKind(*kind, start, dated_limit);
-}
-
-Result<std::vector<FeedEntry>> ReadFeed(const LoadedDocument& document) {
-  MemoryDocumentStream stream(document);
-  return ReadFeed(stream, kAllEntries);
+  RW_ASSIGN_OR_RETURN(const FeedKind kind, DetectFeedKind(start));
+  return ReadFeedOfKind(kind, start, dated_limit);
 }
 
 }  // namespace repowatch

@@ -6,15 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "bench/feed_generator.h"
-#include "feed/detect/detect.h"
+#include "feed/detect/read_feed.h"
+#include "testing/corpus.h"
+#include "testing/detect_whole.h"
 
 namespace repowatch {
 namespace {
@@ -84,20 +83,14 @@ void ExpectSameAsFullReadingDamaged(const std::string& bytes, const std::string&
 }
 
 TEST(ReadFeedPaths, CorpusAndDamagedCopiesReadAsTheFullReading) {
-  const std::filesystem::path corpus = std::filesystem::path(REPOWATCH_SOURCE_DIR) / "tests" / "corpus";
   int files = 0;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(corpus)) {
-    if (!entry.is_regular_file() || entry.path().extension() == ".md" || entry.path().extension() == ".tsv") {
-      continue;
-    }
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    ExpectSameAsFullReadingDamaged(content.str(), entry.path().filename().string(), 6);
+  for (const CorpusFile& file : CorpusFiles()) {
+    if (file.path.extension() == ".md" || file.path.extension() == ".tsv") continue;
+    ExpectSameAsFullReadingDamaged(file.bytes, file.path.filename().string(), 6);
     if (HasFatalFailure()) return;
     ++files;
   }
-  EXPECT_GT(files, 0) << "no corpus under " << corpus;
+  EXPECT_GT(files, 0) << "no corpus under " << CorpusDirectory();
 }
 
 TEST(ReadFeedPaths, GeneratedFeedsAndDamagedCopiesReadAsTheFullReading) {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "feed/fetch/der_testing.h"
+#include "testing/der.h"
 
 namespace repowatch {
 namespace {

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "testing/fetch_whole.h"
+
 namespace repowatch {
 namespace {
 
@@ -27,9 +29,9 @@ TEST(FeedClientTest, LinkFailuresBeforeSending) {
       {"https://example.com:8x/feed#top",
        "parse \"https://example.com:8x/feed\": invalid port \":8x\" after host"},
   };
-  FeedClient client;
+  FeedClient client{FeedClientLimits{}};
   for (const auto& [link, message] : cases) {
-    Result<LoadedDocument> document = client.Get(link, "ua/1.0");
+    Result<LoadedDocument> document = FetchWhole(client, link, "ua/1.0");
     ASSERT_FALSE(document.has_value()) << link;
     EXPECT_EQ(document.error().message, message) << link;
   }

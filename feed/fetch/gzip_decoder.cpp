@@ -41,19 +41,6 @@ Result<void> GzipDecoder::Failed() {
   return Fail(error_);
 }
 
-Result<void> GzipDecoder::Decode(std::string_view input, std::string* out, uint64_t max_size) {
-  // Decoding stops as soon as out holds more than max_size bytes.
-  while (out->size() <= max_size) {
-    const uint64_t room = max_size - out->size();  // growth past it ends decoding
-    const size_t growth = room >= SIZE_MAX ? SIZE_MAX : static_cast<size_t>(room) + 1;
-    Result<size_t> consumed = DecodeSome(input, out, growth);
-    if (!consumed) return std::unexpected(std::move(consumed.error()));
-    input.remove_prefix(*consumed);
-    if (input.empty() && !output_full_) break;
-  }
-  return {};
-}
-
 Result<size_t> GzipDecoder::DecodeSome(std::string_view input, std::string* out, size_t max_growth) {
   if (!error_.empty()) return Fail(error_);
   unsigned char buffer[kChunk];

@@ -19,16 +19,12 @@ class GzipDecoder {
   GzipDecoder(const GzipDecoder&) = delete;
   GzipDecoder& operator=(const GzipDecoder&) = delete;
 
-  // Decodes the next compressed bytes and appends the output to *out. Returns early, with
-  // success, once out->size() exceeds `max_size` (the rest of the input is then not
-  // decoded). Fails with "gzip: invalid header", "gzip: invalid checksum" or "gzip: " and
-  // zlib's text for other corrupt data; after a failure every call fails the same way.
-  Result<void> Decode(std::string_view input, std::string* out, uint64_t max_size);
-
   // Decodes from the front of `input` and appends the output to *out, stopping once out has
   // grown by at least `max_growth` bytes (by less than 16 KiB more). Returns how many input
   // bytes were consumed; the rest must be passed again. With output still held back
-  // (has_pending_output), call again even with no input. Fails as Decode does.
+  // (has_pending_output), call again even with no input. Fails with "gzip: invalid header",
+  // "gzip: invalid checksum" or "gzip: " and zlib's text for other corrupt data; after a
+  // failure every call fails the same way.
   Result<size_t> DecodeSome(std::string_view input, std::string* out, size_t max_growth);
 
   // The last DecodeSome stopped with decoded output not yet handed out.

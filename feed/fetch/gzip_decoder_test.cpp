@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "feed/fetch/gzip_test_util.h"
+#include "testing/gzip.h"
 
 namespace repowatch {
 namespace {
@@ -17,7 +17,7 @@ std::string DecodeAll(const std::string& input, size_t piece) {
   GzipDecoder decoder;
   std::string out;
   for (size_t at = 0; at < input.size(); at += piece) {
-    Result<void> ok = decoder.Decode(std::string_view(input).substr(at, piece), &out, kNoLimit);
+    Result<void> ok = DecodeGzip(decoder, std::string_view(input).substr(at, piece), &out, kNoLimit);
     if (!ok) return "error: " + ok.error().message;
   }
   Result<void> end = decoder.Finish();
@@ -85,7 +85,7 @@ TEST(GzipDecoderTest, StopsSoonAfterTheLimit) {
   std::string bomb = GzipMember(std::string(8 << 20, '\0'));
   GzipDecoder decoder;
   std::string out;
-  ASSERT_TRUE(decoder.Decode(bomb, &out, 1000).has_value());
+  ASSERT_TRUE(DecodeGzip(decoder, bomb, &out, 1000).has_value());
   EXPECT_GT(out.size(), 1000u);
   EXPECT_LT(out.size(), 1000u + 64 * 1024);
 }
@@ -93,8 +93,8 @@ TEST(GzipDecoderTest, StopsSoonAfterTheLimit) {
 TEST(GzipDecoderTest, StaysFailedAfterAFault) {
   GzipDecoder decoder;
   std::string out;
-  EXPECT_FALSE(decoder.Decode("not gzip", &out, kNoLimit).has_value());
-  Result<void> again = decoder.Decode(GzipMember("x"), &out, kNoLimit);
+  EXPECT_FALSE(DecodeGzip(decoder, "not gzip", &out, kNoLimit).has_value());
+  Result<void> again = DecodeGzip(decoder, GzipMember("x"), &out, kNoLimit);
   ASSERT_FALSE(again.has_value());
   EXPECT_EQ(again.error().message, "gzip: invalid header");
   EXPECT_FALSE(decoder.Finish().has_value());

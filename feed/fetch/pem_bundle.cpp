@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "feed/fetch/certificate_names.h"
-#include "feed/text/base64.h"
+#include "util/base64.h"
 
 namespace repowatch {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "feed/fetch/der_testing.h"
+#include "testing/der.h"
 
 namespace repowatch {
 namespace {
@@ -48,7 +48,7 @@ TEST(PemBundleTest, FindsTheEntriesOfOneSubject) {
        {root_b, root_b2}},
       {"CRLF lines", Pem(root_a, "\r\n") + Pem(root_b, "\r\n"), Name("Root B"), {root_b}},
       {"trailing white space", Pem(root_a) + trailing_spaces, Name("Root B"), {root_b}},
-      {"one line of Base64", "-----BEGIN CERTIFICATE-----\n" + Base64Encode(root_b) +
+      {"one line of Base64", "-----BEGIN CERTIFICATE-----\n" + EncodeBase64(root_b) +
                                  "\n-----END CERTIFICATE-----\n",
        Name("Root B"), {root_b}},
       {"no final line feed", Pem(root_a) + Pem(root_b).substr(0, Pem(root_b).size() - 1),

@@ -1,6 +1,6 @@
 #include "feed/fetch/request.h"
 
-#include "feed/fetch/base64.h"
+#include "util/base64.h"
 #include "util/quote.h"
 
 namespace repowatch {
@@ -72,7 +72,7 @@ Result<RequestHead> BuildRequestHead(const Url& url, std::string_view user_agent
   // The optional headers go out in the sorted order of their names, so servers and logs
   // always see one order: Authorization, then Referer.
   if (url.has_user) {
-    head.headers.push_back("Authorization: Basic " + Base64Encode(url.user + ":" + url.password));
+    head.headers.push_back("Authorization: Basic " + EncodeBase64(url.user + ":" + url.password));
   }
   if (referer) {
     if (Result<void> ok = CheckHeaderValue("Referer", *referer); !ok) {

@@ -9,7 +9,6 @@ namespace repowatch {
 
 // The failure of a final response whose status is outside 200 to 299.
 struct HttpStatusError {
-  int status_code = 0;
   std::string status_text;  // as StatusText gives it: "404 Not Found", or just "404"
 
   std::string Message() const { return "http error: " + status_text; }

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "feed/date/date.h"
+#include "feed/detection.h"
 #include "feed/json/json_bytes.h"
 #include "feed/json/json_feed_fields.h"
 #include "feed/json/json_stream_tokenizer.h"
@@ -14,19 +15,7 @@ namespace repowatch {
 
 namespace {
 
-constexpr std::string_view kNotDetected = "Failed to detect feed type";
-
-// White space, NUL and the bytes of the UTF-8, UTF-16 and UTF-32 byte order marks: the bytes
-// that kind detection passes over before the first significant one.
-bool IsSkippedLeadingByte(int c) {
-  switch (c) {
-    case 0x00: case 0x09: case 0x0A: case 0x0D: case 0x20:
-    case 0xBB: case 0xBF: case 0xEF: case 0xFE: case 0xFF:
-      return true;
-    default:
-      return false;
-  }
-}
+constexpr std::string_view kNotDetected = kFeedKindNotDetected;
 
 
 // Decodes a JSON Feed document into the fixed records of its key table, in one pass over the

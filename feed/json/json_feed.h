@@ -12,11 +12,6 @@
 
 namespace repowatch {
 
-// Whether `bytes` begin with one complete, well-formed JSON value (RFC 8259); whatever follows
-// that value is not looked at. The whole-document check that ReadJsonFeed's own detection is
-// compared with; called by the whole-document DetectFeedKind, tests and fuzz targets only.
-bool StartsWithJsonValue(std::string_view bytes);
-
 // Reads a JSON Feed document from its first byte, in one pass over the stream, into entries,
 // one per non-null member of "items" (a later "items" replaces an earlier one). Kind detection
 // is part of the reading: it fails with "Failed to detect feed type" unless, past the leading

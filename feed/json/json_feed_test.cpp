@@ -1,11 +1,11 @@
-#include "feed/json/json_feed_whole.h"
+#include "testing/json_feed_whole.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "feed/json/json_read_paths_check.h"
+#include "testing/json_read_paths.h"
 
 namespace repowatch {
 namespace {

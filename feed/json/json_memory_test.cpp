@@ -1,45 +1,13 @@
 // What the streaming JSON Feed reader holds on the heap while it reads documents far larger
-// than what it keeps. The program counts its own heap through operator new.
+// than what it keeps, counted by the testing allocator.
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 #include <string>
 
 #include "feed/document.h"
 #include "feed/json/json_feed.h"
-
-namespace {
-
-constexpr size_t kHeader = alignof(std::max_align_t);
-int64_t heap_in_use = 0;
-int64_t heap_peak = 0;
-
-void* Allocate(size_t size) {
-  void* block = std::malloc(size + kHeader);
-  if (block == nullptr) throw std::bad_alloc();
-  *static_cast<size_t*>(block) = size;
-  heap_in_use += static_cast<int64_t>(size);
-  if (heap_in_use > heap_peak) heap_peak = heap_in_use;
-  return static_cast<char*>(block) + kHeader;
-}
-
-void Release(void* pointer) {
-  if (pointer == nullptr) return;
-  char* block = static_cast<char*>(pointer) - kHeader;
-  heap_in_use -= static_cast<int64_t>(*reinterpret_cast<size_t*>(block));
-  std::free(block);
-}
-
-}  // namespace
-
-void* operator new(size_t size) { return Allocate(size); }
-void* operator new[](size_t size) { return Allocate(size); }
-void operator delete(void* pointer) noexcept { Release(pointer); }
-void operator delete[](void* pointer) noexcept { Release(pointer); }
-void operator delete(void* pointer, size_t) noexcept { Release(pointer); }
-void operator delete[](void* pointer, size_t) noexcept { Release(pointer); }
+#include "testing/counting_allocator.h"
 
 namespace repowatch {
 namespace {
@@ -120,10 +88,9 @@ TEST(JsonFeedMemoryTest, HoldsLittleOfWhatItPasses) {
   };
   for (const MemoryCase& c : cases) {
     RepeatedDocumentStream stream(c.head, c.unit, c.count, c.tail);
-    const int64_t before = heap_in_use;
-    heap_peak = heap_in_use;
+    const int64_t before = ResetHeapPeak();
     const std::string outcome = Outcome(ReadJsonFeed(stream, c.dated_limit));
-    const int64_t peak = heap_peak - before;
+    const int64_t peak = HeapPeak() - before;
     EXPECT_EQ(outcome, c.outcome) << c.what;
     EXPECT_LT(peak, 512 << 10) << c.what;
   }

@@ -2,89 +2,17 @@
 // corpus documents, every chunk size and dated limit.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "feed/document.h"
 #include "feed/json/json_feed.h"
-#include "feed/json/json_feed_whole.h"
-#include "feed/json/json_read_paths_check.h"
 #include "feed/json/json_stream_tokenizer.h"
+#include "testing/corpus.h"
+#include "testing/json_read_paths.h"
 
 namespace repowatch {
-
-namespace {
-
-bool IsSkippedLeadingByte(unsigned char c) {
-  switch (c) {
-    case 0x00: case 0x09: case 0x0A: case 0x0D: case 0x20:
-    case 0xBB: case 0xBF: case 0xEF: case 0xFE: case 0xFF:
-      return true;
-    default:
-      return false;
-  }
-}
-
-std::string Describe(const Result<std::vector<FeedEntry>>& result) {
-  if (!result) return "failure: " + result.error().message;
-  std::string text = std::to_string(result->size()) + " entries:";
-  for (const FeedEntry& entry : *result) {
-    text += " [" + entry.title + "|" + entry.link + "|" + std::to_string(entry.content.size()) +
-            (entry.published ? "|" + std::to_string(entry.published->seconds) : "|undated") + "]";
-  }
-  return text;
-}
-
-bool Same(const Result<std::vector<FeedEntry>>& a, const Result<std::vector<FeedEntry>>& b) {
-  if (a.has_value() != b.has_value()) return false;
-  return a ? *a == *b : a.error().message == b.error().message;
-}
-
-constexpr size_t kLimits[] = {0, 1, 2, 3, 10, kAllEntries};
-constexpr size_t kChunkSizes[] = {1, 2, 3, 7, size_t{64} << 10};
-
-}  // namespace
-
-Result<std::vector<FeedEntry>> ExpectedJsonFeed(std::string_view bytes, size_t dated_limit) {
-  size_t start = 0;
-  while (start < bytes.size() && IsSkippedLeadingByte(static_cast<unsigned char>(bytes[start]))) {
-    ++start;
-  }
-  if (start == bytes.size() || bytes[start] != '{' || !StartsWithJsonValue(bytes.substr(start))) {
-    return Fail("Failed to detect feed type");
-  }
-  Result<std::vector<FeedEntry>> entries =
-      ReadJsonFeedWhole(LoadedDocument{std::string(bytes), std::nullopt});
-  if (entries) KeepFirstDated(&*entries, dated_limit);
-  return entries;
-}
-
-bool ExpectReadPathsAgree(std::string_view bytes, std::string_view label) {
-  for (size_t limit : kLimits) {
-    const Result<std::vector<FeedEntry>> expected = ExpectedJsonFeed(bytes, limit);
-    for (size_t chunk : kChunkSizes) {
-      for (bool broken : {false, true}) {
-        if (broken && chunk != 1 && chunk != kChunkSizes[4]) continue;
-        MemoryDocumentStream stream(
-            bytes, broken ? std::optional<std::string>("unexpected EOF") : std::nullopt, chunk);
-        const Result<std::vector<FeedEntry>> read = ReadJsonFeed(stream, limit);
-        if (!Same(read, expected)) {
-          ADD_FAILURE() << label << ": limit " << (limit == kAllEntries ? "all" : std::to_string(limit))
-                        << ", chunks of " << chunk << (broken ? ", broken off" : "")
-                        << "\n  document: " << bytes.substr(0, 600)
-                        << "\n  streaming: " << Describe(read)
-                        << "\n  expected:  " << Describe(expected);
-          return false;
-        }
-      }
-    }
-  }
-  return true;
-}
 
 namespace {
 
@@ -371,17 +299,13 @@ TEST(JsonReadPathsTest, AgreeOnHandPickedDocuments) {
 }
 
 TEST(JsonReadPathsTest, AgreeOnTheCorpus) {
-  const std::filesystem::path corpus =
-      std::filesystem::path(REPOWATCH_SOURCE_DIR) / "tests" / "corpus";
   int files = 0;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(corpus)) {
-    if (!entry.is_regular_file() || entry.path().extension() != ".json") continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ExpectReadPathsAgree(bytes, entry.path().string());
+  for (const CorpusFile& file : CorpusFiles()) {
+    if (file.path.extension() != ".json") continue;
+    ExpectReadPathsAgree(file.bytes, file.path.string());
     ++files;
   }
-  EXPECT_GT(files, 0) << "no JSON documents under " << corpus;
+  EXPECT_GT(files, 0) << "no JSON documents under " << CorpusDirectory();
 }
 
 // Entries dated and undated in two "items" lists: what each limit keeps.

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "feed/json/json_bytes.h"
+#include "feed/json/json_failure_tail.h"
 #include "feed/json/json_string_blocks.h"
-#include "feed/json/json_tokenizer.h"
 #include "util/utf8.h"
 
 namespace repowatch {

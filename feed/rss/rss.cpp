@@ -5,10 +5,11 @@
 #include <string_view>
 #include <utility>
 
+#include "feed/child_walk.h"
 #include "feed/date/date.h"
-#include "feed/text/child_walk.h"
-#include "feed/text/kept_entries.h"
-#include "feed/text/text.h"
+#include "feed/kept_entries.h"
+#include "feed/text/element_text.h"
+#include "feed/text/step.h"
 #include "feed/xml/extension.h"
 #include "feed/xml/xml_pull_reader.h"
 #include "util/strings.h"
@@ -34,16 +35,15 @@ Result<std::string> ReadOwnText(XmlPullReader& reader) {
   std::string text;
   int depth = 0;
   for (;;) {
-    Result<XmlEvent> event = reader.NextToken();
-    if (!event) return std::unexpected(std::move(event.error()));
-    if (*event == XmlEvent::kStartTag) {
+    RW_ASSIGN_OR_RETURN(const XmlEvent event, reader.NextToken());
+    if (event == XmlEvent::kStartTag) {
       ++depth;
-    } else if (*event == XmlEvent::kEndTag) {
+    } else if (event == XmlEvent::kEndTag) {
       if (depth == 0) break;
       --depth;
-    } else if (*event == XmlEvent::kText && depth == 0) {
+    } else if (event == XmlEvent::kText && depth == 0) {
       text += reader.text();
-    } else if (*event == XmlEvent::kEndDocument) {
+    } else if (event == XmlEvent::kEndDocument) {
       break;
     }
   }
@@ -76,10 +76,9 @@ Result<void> ReadText(XmlPullReader& reader, std::string* out) {
 // reading nothing inside.
 Result<void> PassOverEnclosure(XmlPullReader& reader) {
   for (;;) {
-    Result<XmlEvent> event = reader.NextToken();
-    if (!event) return std::unexpected(std::move(event.error()));
-    if (*event == XmlEvent::kEndDocument) return {};
-    if (*event == XmlEvent::kEndTag && EqualsIgnoreCase(reader.local(), "enclosure")) return {};
+    RW_ASSIGN_OR_RETURN(const XmlEvent event, reader.NextToken());
+    if (event == XmlEvent::kEndDocument) return {};
+    if (event == XmlEvent::kEndTag && EqualsIgnoreCase(reader.local(), "enclosure")) return {};
   }
 }
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "feed/rss/rss.h"
-#include "feed/text/reading_paths_testing.h"
+#include "testing/reading_paths.h"
 
 namespace repowatch {
 namespace {

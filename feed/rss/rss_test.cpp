@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "feed/text/reading_paths_testing.h"
+#include "testing/reading_paths.h"
 
 namespace repowatch {
 namespace {

@@ -1,8 +1,9 @@
 // FirstAttributeValue: looking up an attribute of the current start tag by local name.
+#include "feed/text/attribute.h"
+
 #include <string>
 #include <string_view>
 
-#include "feed/text/text.h"
 
 namespace repowatch {
 

@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "feed/text/references.h"
-#include "feed/text/text.h"
 
 namespace repowatch {
 namespace {

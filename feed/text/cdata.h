@@ -11,6 +11,9 @@ namespace repowatch {
 // Whether `text` holds a "<![CDATA[" marker.
 bool HoldsCdataMarker(std::string_view text);
 
+// Gives CDATA sections their content and reference-decodes the text around them.
+std::string UnwrapCdata(std::string_view text);
+
 // UnwrapCdata of markup[begin, begin + length). A text that is one whole section is unwrapped
 // in the markup's own storage, which saves copying the content.
 std::string UnwrapCdataOf(std::string&& markup, size_t begin, size_t length);

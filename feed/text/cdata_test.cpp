@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "feed/text/text.h"
+#include "feed/text/cdata.h"
 
 namespace repowatch {
 namespace {

@@ -1,9 +1,11 @@
 // DecodeElementText: the text of an RSS element, read whole.
+#include "feed/text/element_text.h"
+
 #include <string>
 #include <string_view>
 
 #include "feed/text/cdata.h"
-#include "feed/text/text.h"
+#include "feed/text/references.h"
 #include "util/strings.h"
 
 namespace repowatch {

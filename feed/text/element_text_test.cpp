@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "feed/text/text.h"
+#include "feed/text/element_text.h"
 
 namespace repowatch {
 namespace {

@@ -1,4 +1,6 @@
 // ResolveHtmlLinks: URL attributes inside HTML text resolved against the base in force.
+#include "feed/text/html_links.h"
+
 #include <deque>
 #include <memory>
 #include <string>
@@ -7,7 +9,6 @@
 
 #include "feed/text/html_document.h"
 #include "feed/text/html_serialize.h"
-#include "feed/text/text.h"
 
 namespace repowatch {
 namespace {

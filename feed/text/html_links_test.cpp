@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "feed/text/text.h"
+#include "feed/text/html_links.h"
 
 namespace repowatch {
 namespace {

@@ -8,7 +8,6 @@
 
 #include "feed/text/html_entities.h"
 #include "feed/text/references.h"
-#include "feed/text/text.h"
 #include "util/ascii.h"
 #include "util/utf8.h"
 #include "util/word_scan.h"

@@ -1,5 +1,4 @@
-// Reference decoding for the other decoders of this folder: appends to a caller's string
-// instead of giving a new one.
+// HTML character references decoded.
 #ifndef REPOWATCH_FEED_TEXT_REFERENCES_H_
 #define REPOWATCH_FEED_TEXT_REFERENCES_H_
 
@@ -7,6 +6,10 @@
 #include <string_view>
 
 namespace repowatch {
+
+// Decodes HTML character references in text, stopping at the first "&" with no later ";" or
+// with a space before the next ";".
+std::string DecodeReferences(std::string_view text);
 
 // Appends DecodeReferences(text) to *out. `text` must not point into *out.
 void AppendDecodedReferences(std::string_view text, std::string* out);

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "feed/text/cdata.h"
 #include "feed/text/html_entities.h"
 #include "feed/text/references.h"
-#include "feed/text/text.h"
 
 namespace repowatch {
 namespace {

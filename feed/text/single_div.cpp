@@ -1,4 +1,4 @@
-// UnwrapSingleDiv: the content of a div that is the body's only element.
+// The content of a div that is the body's only element.
 #include <memory>
 #include <optional>
 #include <string>
@@ -7,7 +7,6 @@
 #include "feed/text/html_document.h"
 #include "feed/text/html_serialize.h"
 #include "feed/text/single_div.h"
-#include "feed/text/text.h"
 
 namespace repowatch {
 namespace {
@@ -66,12 +65,6 @@ std::optional<std::string> SingleDivContent(std::string_view html) {
   out.reserve(html.size());
   SerializeHtmlChildren(only, document->source(), &out);
   return out;
-}
-
-std::string UnwrapSingleDiv(std::string_view html) {
-  std::optional<std::string> content = SingleDivContent(html);
-  if (!content.has_value()) return std::string(html);
-  return std::move(*content);
 }
 
 }  // namespace repowatch

@@ -10,7 +10,9 @@
 namespace repowatch {
 
 // The serialised children of the div that is the only element of the HTML's body, or nullopt
-// when UnwrapSingleDiv would give the text unchanged.
+// when there is no such div: the body holds another element, more than one, or none. A text
+// with more than kMaxHtmlStartTags start tags (feed/text/html_document.h) is not parsed and
+// gives nullopt.
 std::optional<std::string> SingleDivContent(std::string_view html);
 
 }  // namespace repowatch

@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "feed/text/text.h"
+#include "feed/text/single_div.h"
+#include "testing/whole_forms.h"
 
 namespace repowatch {
 namespace {

@@ -1,10 +1,12 @@
 // StepToNextTag and LinkAttributeValue: moving from tag to tag with link attributes checked,
 // and a link attribute resolved against xml:base where it is read.
+#include "feed/text/step.h"
+
 #include <string>
 #include <string_view>
 #include <utility>
 
-#include "feed/text/text.h"
+#include "feed/text/attribute.h"
 #include "util/ascii.h"
 #include "util/strings.h"
 

@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "feed/text/text.h"
+#include "feed/text/attribute.h"
+#include "feed/text/step.h"
 
 namespace repowatch {
 namespace {

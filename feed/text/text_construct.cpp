@@ -1,12 +1,15 @@
 // DecodeTextConstruct: an Atom text construct decoded by its type (and Atom 0.3 mode).
+#include "feed/text/text_construct.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "feed/text/base64.h"
 #include "feed/text/cdata.h"
+#include "feed/text/html_links.h"
+#include "feed/text/references.h"
 #include "feed/text/single_div.h"
-#include "feed/text/text.h"
+#include "util/base64.h"
 #include "util/strings.h"
 
 namespace repowatch {

@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "feed/text/text.h"
+#include "feed/text/step.h"
+#include "feed/text/text_construct.h"
 
 namespace repowatch {
 namespace {

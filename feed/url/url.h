@@ -47,8 +47,6 @@ struct Url {
   // ("" when none; a ":" with no digits after it is no port).
   std::string Hostname() const;
   std::string Port() const;
-  // For tests and fuzz targets only: whether the URL has a scheme.
-  bool IsAbsolute() const { return !scheme.empty(); }
 };
 
 // Parses `text` as a URL or URI reference. A fragment is split off at the first "#".

@@ -80,10 +80,6 @@ std::string_view PrefixViewForNamespace(const XmlPullReader& reader, std::string
   return space;
 }
 
-std::string PrefixForNamespace(const XmlPullReader& reader, std::string_view space) {
-  return std::string(PrefixViewForNamespace(reader, space));
-}
-
 bool IsExtensionNamespace(const XmlPullReader& reader, std::string_view space) {
   const std::string_view prefix = PrefixViewForNamespace(reader, TrimUnicodeSpace(space));
   return !prefix.empty() && prefix != "rss" && prefix != "rdf" && prefix != "content";

@@ -11,11 +11,8 @@ namespace repowatch {
 
 // The prefix of namespace `space` (used as given, not trimmed): the canonical prefix table's
 // prefix, else the prefix the reader's namespace scope table maps it to, else `space` itself.
-// For tests only: the readers take the view form below.
-std::string PrefixForNamespace(const XmlPullReader& reader, std::string_view space);
-
-// PrefixForNamespace without a copy: the view points into the canonical table, the reader's
-// scope table (valid until the reader moves on) or `space`.
+// The view points into the canonical table, the reader's scope table (valid until the reader
+// moves on) or `space`.
 std::string_view PrefixViewForNamespace(const XmlPullReader& reader, std::string_view space);
 
 // Whether the reader's current start tag is an extension element: the prefix of its

@@ -4,6 +4,8 @@
 
 #include <ostream>
 
+#include "testing/whole_forms.h"
+
 namespace repowatch {
 namespace {
 

@@ -3,15 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <limits>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "feed/xml/xml_pull_reader.h"
+#include "testing/corpus.h"
 
 namespace repowatch {
 namespace {
@@ -158,22 +156,16 @@ TEST(XmlChunkedRead, DamagedSamplesReadAlikeInPieces) {
 }
 
 TEST(XmlChunkedRead, CorpusReadsAlikeInPieces) {
-  const std::filesystem::path corpus =
-      std::filesystem::path(REPOWATCH_SOURCE_DIR) / "tests" / "corpus";
   int files = 0;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(corpus)) {
-    if (!entry.is_regular_file()) continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    const std::string document = content.str();
-    ExpectPiecesReadAsWhole(document, entry.path().string());
+  for (const CorpusFile& file : CorpusFiles()) {
+    const std::string& document = file.bytes;
+    ExpectPiecesReadAsWhole(document, file.path.string());
     // Broken off part-way: the reader fails with the stream's text where it needs more.
     ExpectPiecesReadAsWhole(std::string_view(document).substr(0, document.size() / 2),
-                            entry.path().string() + " half", /*every_path=*/false);
+                            file.path.string() + " half", /*every_path=*/false);
     ++files;
   }
-  EXPECT_GT(files, 0) << "no corpus under " << corpus;
+  EXPECT_GT(files, 0) << "no corpus under " << CorpusDirectory();
 }
 
 // Tokens far longer than a piece: a text, an attribute value, a comment and an element

@@ -191,8 +191,7 @@ Result<XmlEvent> XmlPullReader::NextToken() {
   State& s = *state_;
   if (s.failure) return std::unexpected(*s.failure);
   if (s.event == XmlEvent::kEndDocument) return s.event;
-  auto stepped = KeepingFailure(s.failure, s.capturing, [&] { return s.Step(true); });
-  if (!stepped) return std::unexpected(stepped.error());
+  RW_RETURN_IF_ERROR(KeepingFailure(s.failure, s.capturing, [&] { return s.Step(true); }));
   return s.event;
 }
 

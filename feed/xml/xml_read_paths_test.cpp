@@ -3,13 +3,11 @@
 // documents with the same message and stand at the same line and offset afterwards.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "feed/xml/xml_pull_reader.h"
+#include "testing/corpus.h"
 
 namespace repowatch {
 namespace {
@@ -107,18 +105,12 @@ TEST(XmlReadPaths, DamagedSamplesFailAlikeOnEveryPath) {
 }
 
 TEST(XmlReadPaths, CorpusReadsAlikeOnEveryPath) {
-  const std::filesystem::path corpus =
-      std::filesystem::path(REPOWATCH_SOURCE_DIR) / "tests" / "corpus";
   int files = 0;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(corpus)) {
-    if (!entry.is_regular_file()) continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    ExpectSamePaths(content.str(), entry.path().string());
+  for (const CorpusFile& file : CorpusFiles()) {
+    ExpectSamePaths(file.bytes, file.path.string());
     ++files;
   }
-  EXPECT_GT(files, 0) << "no corpus under " << corpus;
+  EXPECT_GT(files, 0) << "no corpus under " << CorpusDirectory();
 }
 
 }  // namespace

@@ -77,6 +77,9 @@ struct XmlPullReader::State {
   // when that check cannot clear it, so both give the same error (a character rule's error
   // reported at `after`).
   Result<void> TakeRun(size_t begin, size_t end, Run kind, size_t after, std::string* out);
+  // Fails at the first "]]>" that starts in data[begin, end) (its end may lie past `end`), a
+  // text run's one rule before its characters are checked; `pos` is then just past it.
+  Result<void> RefuseCdataEnd(size_t begin, size_t end);
   // The check in place, without decoding: true when the run, decoded (with `references`
   // replaced), certainly holds only valid UTF-8 and XML characters; false when it may not.
   // The run must not reach the end of the input when `references` is set.

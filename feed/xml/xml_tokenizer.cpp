@@ -474,17 +474,7 @@ Result<void> XmlPullReader::State::TakeRun(size_t begin, size_t end, Run kind, s
       return {};
     }
   }
-  if (kind == Run::kText) {
-    for (size_t p = begin; p < end; ++p) {
-      const void* bracket = std::memchr(data.data() + p, ']', end - p);
-      if (bracket == nullptr) break;
-      p = static_cast<size_t>(static_cast<const char*>(bracket) - data.data());
-      if (p + 2 < size() && data[p + 1] == ']' && data[p + 2] == '>') {
-        pos = p + 3;
-        return std::unexpected(Syntax(pos, "unescaped ]]> not in CDATA section"));
-      }
-    }
-  }
+  if (kind == Run::kText) RW_RETURN_IF_ERROR(RefuseCdataEnd(begin, end));
   const bool references = kind != Run::kCdata;
   // A run that is only checked is checked in place. One that reaches the end of the input
   // may end inside a reference, which decoding reports before any character error, so it
@@ -502,6 +492,19 @@ Result<void> XmlPullReader::State::TakeRun(size_t begin, size_t end, Run kind, s
   pos = after;
   if (auto valid = ValidateXmlText(*decoded_text); !valid) {
     return std::unexpected(Syntax(pos, valid.error().message));
+  }
+  return {};
+}
+
+Result<void> XmlPullReader::State::RefuseCdataEnd(size_t begin, size_t end) {
+  for (size_t p = begin; p < end; ++p) {
+    const void* bracket = std::memchr(data.data() + p, ']', end - p);
+    if (bracket == nullptr) break;
+    p = static_cast<size_t>(static_cast<const char*>(bracket) - data.data());
+    if (p + 2 < size() && data[p + 1] == ']' && data[p + 2] == '>') {
+      pos = p + 3;
+      return std::unexpected(Syntax(pos, "unescaped ]]> not in CDATA section"));
+    }
   }
   return {};
 }
@@ -533,17 +536,7 @@ size_t XmlPullReader::State::PieceEnd(size_t begin, bool cdata, bool keep) const
 Result<bool> XmlPullReader::State::PassPiece(size_t begin, bool cdata, bool keep) {
   const size_t end = PieceEnd(begin, cdata, keep);
   if (end == 0) return false;
-  if (!cdata) {
-    for (size_t p = begin; p < end; ++p) {
-      const void* bracket = std::memchr(data.data() + p, ']', end - p);
-      if (bracket == nullptr) break;
-      p = static_cast<size_t>(static_cast<const char*>(bracket) - data.data());
-      if (data[p + 1] == ']' && data[p + 2] == '>') {
-        pos = p + 3;
-        return std::unexpected(Syntax(pos, "unescaped ]]> not in CDATA section"));
-      }
-    }
-  }
+  if (!cdata) RW_RETURN_IF_ERROR(RefuseCdataEnd(begin, end));
   if (keep) {
     // The piece is decoded onto the text; only the piece itself stays in the buffer.
     std::string decoded;
@@ -558,8 +551,7 @@ Result<bool> XmlPullReader::State::PassPiece(size_t begin, bool cdata, bool keep
     text.append(decoded);
   } else if (passed_run.invalid.empty() && !CheckRun(begin, end, !cdata)) {
     std::string decoded;
-    auto decoded_run = DecodeRun(begin, end, !cdata, &decoded);
-    if (!decoded_run) return std::unexpected(decoded_run.error());
+    RW_RETURN_IF_ERROR(DecodeRun(begin, end, !cdata, &decoded));
     if (auto valid = ValidateXmlText(decoded); !valid) {
       passed_run.invalid = std::move(valid.error().message);
     }
@@ -584,15 +576,7 @@ Result<void> XmlPullReader::State::EndPassedRun(size_t begin, size_t end, Run ki
   passed_run.invalid.clear();
   // The rules that come before the character check still apply to the rest of the run.
   if (kind == Run::kText) {
-    for (size_t p = begin; p < end; ++p) {
-      const void* bracket = std::memchr(data.data() + p, ']', end - p);
-      if (bracket == nullptr) break;
-      p = static_cast<size_t>(static_cast<const char*>(bracket) - data.data());
-      if (p + 2 < size() && data[p + 1] == ']' && data[p + 2] == '>') {
-        pos = p + 3;
-        return std::unexpected(Syntax(pos, "unescaped ]]> not in CDATA section"));
-      }
-    }
+    RW_RETURN_IF_ERROR(RefuseCdataEnd(begin, end));
     if (end == size()) {  // the input may end inside a reference
       std::string decoded;
       auto decoded_run = DecodeRun(begin, end, true, &decoded);
@@ -741,8 +725,7 @@ Result<Raw> XmlPullReader::State::ReadProcessingInstruction() {
   text.push_back(' ');
   text.append(content);
   if (target == "xml") {
-    auto examined = ExamineDeclaration(content);
-    if (!examined) return std::unexpected(examined.error());
+    RW_RETURN_IF_ERROR(ExamineDeclaration(content));
   }
   return Raw::kProcessingInstruction;
 }

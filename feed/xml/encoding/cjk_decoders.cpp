@@ -52,6 +52,21 @@ void AppendPair(uint32_t code_point, unsigned trail, size_t* position, std::stri
   AppendReplacement(out);
 }
 
+// The read_single of big5 and euc-kr, for DecodePairs: ASCII as it is, 0x81 to 0xFE a lead,
+// anything else U+FFFD.
+struct ReadSingleWithLeads81ToFE {
+  unsigned operator()(unsigned byte, std::string* out) const {
+    if (byte < 0x80) {
+      out->push_back(static_cast<char>(byte));
+    } else if (InRange(byte, 0x81, 0xFE)) {
+      return byte;
+    } else {
+      AppendReplacement(out);
+    }
+    return 0;
+  }
+};
+
 // The skeleton of the decoders of lead/trail pairs (big5, euc-jp, shift_jis, euc-kr).
 // `read_single(byte, out)` reads a byte outside a pair and returns it when it is a lead byte
 // (held for the next one), else 0. `read_pair(lead, trail, &i, out)` reads the byte after a
@@ -157,16 +172,6 @@ size_t DecodeGb18030(std::string_view bytes, bool last, std::string* out) {
 }
 
 size_t DecodeBig5(std::string_view bytes, bool last, std::string* out) {
-  auto read_single = [](unsigned byte, std::string* o) -> unsigned {
-    if (byte < 0x80) {
-      o->push_back(static_cast<char>(byte));
-    } else if (InRange(byte, 0x81, 0xFE)) {
-      return byte;
-    } else {
-      AppendReplacement(o);
-    }
-    return 0;
-  };
   auto read_pair = [](unsigned lead, unsigned byte, size_t* i, std::string* o) -> unsigned {
     int64_t pointer = -1;
     if (InRange(byte, 0x40, 0x7E) || InRange(byte, 0xA1, 0xFE)) {
@@ -184,7 +189,7 @@ size_t DecodeBig5(std::string_view bytes, bool last, std::string* out) {
     AppendPair(Big5CodePoint(pointer), byte, i, o);
     return 0;
   };
-  return DecodePairs(bytes, last, out, read_single, read_pair);
+  return DecodePairs(bytes, last, out, ReadSingleWithLeads81ToFE{}, read_pair);
 }
 
 size_t DecodeEucJp(std::string_view bytes, bool last, std::string* out) {
@@ -256,16 +261,6 @@ size_t DecodeShiftJis(std::string_view bytes, bool last, std::string* out) {
 }
 
 size_t DecodeEucKr(std::string_view bytes, bool last, std::string* out) {
-  auto read_single = [](unsigned byte, std::string* o) -> unsigned {
-    if (byte < 0x80) {
-      o->push_back(static_cast<char>(byte));
-    } else if (InRange(byte, 0x81, 0xFE)) {
-      return byte;
-    } else {
-      AppendReplacement(o);
-    }
-    return 0;
-  };
   auto read_pair = [](unsigned lead, unsigned byte, size_t* i, std::string* o) -> unsigned {
     uint32_t code_point = 0;
     if (InRange(byte, 0x41, 0xFE)) {
@@ -275,7 +270,7 @@ size_t DecodeEucKr(std::string_view bytes, bool last, std::string* out) {
     AppendPair(code_point, byte, i, o);
     return 0;
   };
-  return DecodePairs(bytes, last, out, read_single, read_pair);
+  return DecodePairs(bytes, last, out, ReadSingleWithLeads81ToFE{}, read_pair);
 }
 
 }  // namespace repowatch

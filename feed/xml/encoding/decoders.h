@@ -1,4 +1,4 @@
-// The decoders behind DecodeToUtf8 and StreamDecoder, one per decoder kind, and what they
+// The decoders behind StreamDecoder, one per decoder kind, and what they
 // share. Each appends the UTF-8 form of `bytes` to *out, replacing every malformed sequence
 // by U+FFFD, and returns how many bytes it decoded: all of them when `last` (no bytes
 // follow); otherwise a sequence left incomplete at the end stays undecoded, to be passed

@@ -30,17 +30,6 @@ Result<const Encoding*> FindEncoding(std::string_view label) {
   return Fail("unsupported charset: " + Quote(label));
 }
 
-const char* EncodingName(const Encoding* encoding) { return encoding->name; }
-
-std::string DecodeToUtf8(const Encoding* encoding, std::string_view bytes) {
-  std::string out;
-  // Most text grows by at most half when decoded (two-byte CJK to three-byte UTF-8).
-  if (bytes.size() < out.max_size() / 2) out.reserve(bytes.size() + bytes.size() / 2);
-  StreamDecoder decoder(encoding);
-  decoder.Decode(bytes, true, &out);
-  return out;
-}
-
 size_t StreamDecoder::DecodeSome(std::string_view bytes, bool last, std::string* out) {
   switch (encoding_->kind) {
     case DecoderKind::kUtf8: return DecodeUtf8Replacing(bytes, last, out);

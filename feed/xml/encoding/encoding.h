@@ -17,14 +17,6 @@ struct Encoding;  // one of the standard's 40 encodings
 // (the label as given).
 Result<const Encoding*> FindEncoding(std::string_view label);
 
-// The encoding's canonical name ("windows-1252", "utf-8", "replacement", ...). For tests
-// only: the reading path never names an encoding.
-const char* EncodingName(const Encoding* encoding);
-
-// Decodes `bytes` to UTF-8 with the encoding's decoder: no byte order mark sniffing, every
-// malformed sequence replaced by U+FFFD ("replacement" gives one U+FFFD for non-empty input).
-std::string DecodeToUtf8(const Encoding* encoding, std::string_view bytes);
-
 // What the iso-2022-jp decoder carries from one piece of input to the next.
 struct Iso2022JpState {
   enum class Mode : uint8_t {
@@ -36,8 +28,10 @@ struct Iso2022JpState {
   bool just_escaped = false;  // the last thing read was an escape sequence
 };
 
-// Decodes bytes that arrive in pieces: the output of all calls together is DecodeToUtf8 of
-// all the pieces joined, wherever they were cut.
+// Decodes bytes that arrive in pieces to UTF-8 with the encoding's decoder: no byte order
+// mark sniffing, every malformed sequence replaced by U+FFFD ("replacement" gives one U+FFFD
+// for non-empty input). The output of all calls together is the same wherever the pieces
+// were cut.
 class StreamDecoder {
  public:
   explicit StreamDecoder(const Encoding* encoding) : encoding_(encoding) {}

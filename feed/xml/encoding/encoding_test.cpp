@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 
+#include "testing/whole_forms.h"
 #include "util/utf8.h"
 
 namespace repowatch {

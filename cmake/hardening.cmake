@@ -1,0 +1,55 @@
+# The mitigations every build of the tool is compiled and linked with, in one place.
+#
+# Native builds (g++ and glibc) take the set Debian builds network-facing packages with
+# (dpkg-buildflags with hardening=+all):
+#   -fstack-protector-strong        a guard word before the return address of every function
+#                                   with an array or an address-taken local
+#   -D_FORTIFY_SOURCE=2             glibc's checked string and memory functions; it acts
+#                                   only when optimising, so Debug builds leave it out
+#   -fstack-clash-protection        large stack frames probed page by page
+#   -fcf-protection                 x86-64 only: indirect branch targets and shadow-stack
+#                                   use marked (CET), and the file marked for both
+#   -fPIE / -pie                    a position-independent executable
+#   -z relro -z now                 relocations resolved at start, then made read-only
+#   -z noexecstack                  no executable stack
+#   -Wformat -Werror=format-security
+#
+# Router builds (Zig's clang, musl, one static file; see cmake/zig-cross.cmake) take what
+# musl and that compiler support: the stack protector (musl provides the guard and
+# __stack_chk_fail), a static position-independent executable (-static -pie), -z relro
+# -z now and -z noexecstack. scripts/cross-libs.sh builds every library with the matching
+# flags. musl has no _FORTIFY_SOURCE, and clang 16 has no stack-clash probes for MIPS or
+# 32-bit ARM, so those are left out there (bench/README.md has the costs).
+#
+# The sanitizer and fuzz builds keep their own flags: _FORTIFY_SOURCE's checked functions
+# would hide calls from AddressSanitizer's interceptors.
+#
+# -DREPOWATCH_HARDENING=OFF builds without any of this, for comparison.
+
+option(REPOWATCH_HARDENING "Build with the stack protector, PIE, full RELRO and the rest" ON)
+
+# RW_HARDENED: whether this build carries the flags (the package test checks them).
+set(RW_HARDENED OFF)
+if(NOT REPOWATCH_HARDENING OR REPOWATCH_SANITIZE OR REPOWATCH_FUZZ)
+  return()
+endif()
+set(RW_HARDENED ON)
+
+include(CheckPIESupported)
+check_pie_supported(LANGUAGES CXX)
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+
+add_compile_options(-fstack-protector-strong)
+add_link_options(-Wl,-z,relro -Wl,-z,now -Wl,-z,noexecstack)
+
+if(NOT REPOWATCH_CROSS_TARGET)
+  add_compile_options(-Wformat -Werror=format-security -fstack-clash-protection
+      $<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2>)
+  if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
+    # The linker marks a file for indirect branch tracking and shadow stacks only when every
+    # object it links carries the marking, and glibc 2.36's start files (Scrt1.o, crti.o,
+    # crtn.o) carry none: -z ibt -z shstk mark the output for the code compiled here.
+    add_compile_options(-fcf-protection)
+    add_link_options(-Wl,-z,ibt -Wl,-z,shstk)
+  endif()
+endif()

@@ -171,7 +171,9 @@ class DebPackageTest(unittest.TestCase):
         # gzip's 16 KiB output buffer lives on the stack: with stack-clash protection the frame
         # is reached one page at a time, each page touched (or ..., 0x0) before the next.
         disassembly = output("objdump", "-d", "--no-show-raw-insn", "-M", "intel", self.tool)
-        self.assertRegex(disassembly, r"sub\s+rsp,0x1000\n\s*[0-9a-f]+:\s+or\s+QWORD PTR \[rsp\],0x0\n")
+        probe = re.search(r"sub\s+rsp,0x1000\n\s*[0-9a-f]+:\s+or\s+QWORD PTR \[rsp\],0x0\n",
+                          disassembly)
+        self.assertTrue(probe, "no page-by-page probe of a large stack frame in " + self.tool)
 
     @unittest.skipUnless(HARDENED, "the build is not hardened")
     def test_lintian_reports_no_hardening_tag(self):

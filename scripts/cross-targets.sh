@@ -16,9 +16,13 @@
 cross_targets_table=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/cross-targets.txt
 
 cross_targets=()
-while read -r name _; do
-  [[ -z "$name" || "$name" == \#* ]] || cross_targets+=("$name")
-done <"$cross_targets_table"
+cross_targets_read() {
+  local name
+  while read -r name _; do
+    [[ -z "$name" || "$name" == \#* ]] || cross_targets+=("$name")
+  done <"$cross_targets_table"
+}
+cross_targets_read
 
 # cross_target_row COLUMN VALUE: sets the variables from the first row whose COLUMN is VALUE.
 cross_target_row() {

@@ -119,6 +119,15 @@ for target in "${targets[@]}"; do
   if [[ $REPOWATCH_HARDENING == ON ]]; then
     readelf -sW "$build/repowatch.unstripped" | grep ' __stack_chk_fail$' >/dev/null ||
       die "$build/repowatch.unstripped holds no __stack_chk_fail: no stack protector"
+    # A static PIE whose relocated data the tool makes read-only at start
+    # (app/read_only_relocations.h), bound at once, without an executable stack.
+    headers=$(readelf -hldW "$build/repowatch")
+    grep -q 'Type:[[:space:]]*DYN' <<<"$headers" && grep -q '(FLAGS_1).*PIE' <<<"$headers" ||
+      die "$build/repowatch is not a position-independent executable"
+    ! grep -q 'INTERP\|(NEEDED)' <<<"$headers" || die "$build/repowatch is not static"
+    grep -q 'GNU_RELRO' <<<"$headers" || die "$build/repowatch has no RELRO segment"
+    grep -q '(FLAGS_1).*NOW' <<<"$headers" || die "$build/repowatch is not bound at once (-z now)"
+    grep 'GNU_STACK' <<<"$headers" | grep -q ' RW ' || die "$build/repowatch has an executable stack"
     for archive in "$libs"/prefix/lib/*.a; do
       readelf -sW "$archive" | grep ' UND __stack_chk_fail$' >/dev/null ||
         die "$archive never calls __stack_chk_fail: built without the stack protector"

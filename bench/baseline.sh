@@ -11,6 +11,11 @@ build_baseline() {
     git archive "$commit" | tar -x -C build-e2e-base/src
     echo "$commit" >build-e2e-base/revision
   fi
+  # Options once given stay in a cmake cache: other options start the build over.
+  if [[ "$(cat build-e2e-base/flags 2>/dev/null)" != "${REPOWATCH_BASELINE_FLAGS:-}" ]]; then
+    rm -rf build-e2e-base/build
+    echo "${REPOWATCH_BASELINE_FLAGS:-}" >build-e2e-base/flags
+  fi
   # shellcheck disable=SC2086 # the flags are words
   cmake -S build-e2e-base/src -B build-e2e-base/build -DCMAKE_BUILD_TYPE=Release -DREPOWATCH_TESTS=OFF \
     ${REPOWATCH_BASELINE_FLAGS:-} >/dev/null

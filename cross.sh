@@ -15,8 +15,8 @@
 #      packages), cached under /var/cache/repowatch-cross/TARGET and keyed by the pinned
 #      versions and the flags, so a second run only builds the project;
 #   3. configures build-TARGET with cmake/zig-cross.cmake and builds the tool and the unit
-#      tests (-Os, warnings as errors, hardened as cmake/hardening.cmake says: a static PIE
-#      with the stack protector and RELRO), then strips build-TARGET/repowatch with the
+#      tests (-Os, warnings as errors, hardened as cmake/hardening.cmake says: the stack
+#      protector, RELRO, a static PIE where the target's row says so), then strips build-TARGET/repowatch with the
 #      target's strip tool (the file to copy; build-TARGET/repowatch.unstripped keeps the
 #      symbols) and checks that the stack protector's guard is in the tool;
 #   4. soft-float targets: their float check (scripts/check-soft-float.sh for MIPS) over the
@@ -96,7 +96,8 @@ for target in "${targets[@]}"; do
     -DREPOWATCH_CROSS_TARGET="$target" -DREPOWATCH_CROSS_LIBS="$libs" \
     -DREPOWATCH_CROSS_PROCESSOR="$processor" -DREPOWATCH_CROSS_EMULATOR="$emulator" \
     -DCMAKE_BUILD_TYPE=MinSizeRel -DREPOWATCH_WERROR=ON -DREPOWATCH_TESTS=ON \
-    -DREPOWATCH_BENCH=OFF -DREPOWATCH_HARDENING="$REPOWATCH_HARDENING" >/dev/null
+    -DREPOWATCH_BENCH=OFF -DREPOWATCH_HARDENING="$REPOWATCH_HARDENING" \
+    -DREPOWATCH_CROSS_PIE="$pie" >/dev/null
   echo "$libs" >"$build/.cross-libs"
   cmake --build "$build" -j"$JOBS"
   # A freshly linked tool still has its symbol table: keep that copy, strip the file itself.
@@ -119,15 +120,18 @@ for target in "${targets[@]}"; do
   if [[ $REPOWATCH_HARDENING == ON ]]; then
     readelf -sW "$build/repowatch.unstripped" | grep ' __stack_chk_fail$' >/dev/null ||
       die "$build/repowatch.unstripped holds no __stack_chk_fail: no stack protector"
-    # A static PIE whose relocated data the tool makes read-only at start
-    # (app/read_only_relocations.h), bound at once, without an executable stack.
+    # Static, without an executable stack; where the row says pie, a static PIE with a RELRO
+    # segment (which the tool makes read-only at start, app/read_only_relocations.h), bound
+    # at once.
     headers=$(readelf -hldW "$build/repowatch")
-    grep -q 'Type:[[:space:]]*DYN' <<<"$headers" && grep -q '(FLAGS_1).*PIE' <<<"$headers" ||
-      die "$build/repowatch is not a position-independent executable"
     ! grep -q 'INTERP\|(NEEDED)' <<<"$headers" || die "$build/repowatch is not static"
-    grep -q 'GNU_RELRO' <<<"$headers" || die "$build/repowatch has no RELRO segment"
-    grep -q '(FLAGS_1).*NOW' <<<"$headers" || die "$build/repowatch is not bound at once (-z now)"
     grep 'GNU_STACK' <<<"$headers" | grep -q ' RW ' || die "$build/repowatch has an executable stack"
+    if [[ $pie -eq 1 ]]; then
+      grep -q 'Type:[[:space:]]*DYN' <<<"$headers" && grep -q '(FLAGS_1).*PIE' <<<"$headers" ||
+        die "$build/repowatch is not a position-independent executable"
+      grep -q 'GNU_RELRO' <<<"$headers" || die "$build/repowatch has no RELRO segment"
+      grep -q '(FLAGS_1).*NOW' <<<"$headers" || die "$build/repowatch is not bound at once (-z now)"
+    fi
     for archive in "$libs"/prefix/lib/*.a; do
       readelf -sW "$archive" | grep ' UND __stack_chk_fail$' >/dev/null ||
         die "$archive never calls __stack_chk_fail: built without the stack protector"

@@ -15,11 +15,14 @@
 #   -Wformat -Werror=format-security
 #
 # Router builds (Zig's clang, musl, one static file; see cmake/zig-cross.cmake) take what
-# musl and that compiler support: the stack protector (musl provides the guard and
-# __stack_chk_fail), a static position-independent executable (-static -pie), -z relro
-# -z now and -z noexecstack. scripts/cross-libs.sh builds every library with the matching
-# flags. musl has no _FORTIFY_SOURCE, and clang 16 has no stack-clash probes for MIPS or
-# 32-bit ARM, so those are left out there (bench/README.md has the costs).
+# musl and that toolchain support: the stack protector (musl provides the guard and
+# __stack_chk_fail), -z relro -z now and -z noexecstack, and a static position-independent
+# executable (-static -pie) where the target's row of scripts/cross-targets.txt says so
+# (REPOWATCH_CROSS_PIE; not on MIPS, whose C++ unwind tables Zig 0.11's linker cannot put in
+# a PIE). The tool makes its RELRO segment read-only itself (app/read_only_relocations.h).
+# scripts/cross-libs.sh builds every library with the matching flags. musl has no
+# _FORTIFY_SOURCE, and clang 16 has no stack-clash probes for MIPS or 32-bit ARM, so those
+# are left out there (bench/README.md has the costs).
 #
 # The sanitizer and fuzz builds keep their own flags: _FORTIFY_SOURCE's checked functions
 # would hide calls from AddressSanitizer's interceptors.
@@ -35,9 +38,12 @@ if(NOT REPOWATCH_HARDENING OR REPOWATCH_SANITIZE OR REPOWATCH_FUZZ)
 endif()
 set(RW_HARDENED ON)
 
-include(CheckPIESupported)
-check_pie_supported(LANGUAGES CXX)
-set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+# Router builds: a static PIE where the target's row says so (cross.sh passes its pie column).
+if(NOT REPOWATCH_CROSS_TARGET OR REPOWATCH_CROSS_PIE)
+  include(CheckPIESupported)
+  check_pie_supported(LANGUAGES CXX)
+  set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+endif()
 
 add_compile_options(-fstack-protector-strong)
 add_link_options(-Wl,-z,relro -Wl,-z,now -Wl,-z,noexecstack)

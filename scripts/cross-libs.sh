@@ -72,12 +72,14 @@ declare -A sha256=(
 )
 
 # --- Hardening -------------------------------------------------------------------------------
-# Every library with the stack protector (musl provides the guard and __stack_chk_fail) and
-# as position-independent code, since the tool is linked as a static PIE (cmake/hardening.cmake
-# sets the tool's own flags). REPOWATCH_HARDENING=OFF builds them without, for comparison.
+# Every library with the stack protector (musl provides the guard and __stack_chk_fail) and,
+# where the target's tool is a static PIE (its pie column), as position-independent code
+# (cmake/hardening.cmake sets the tool's own flags). REPOWATCH_HARDENING=OFF builds them
+# without, for comparison.
 hardening_cflags=
 if [[ "${REPOWATCH_HARDENING:-ON}" != OFF ]]; then
-  hardening_cflags="-fstack-protector-strong -fPIE"
+  hardening_cflags="-fstack-protector-strong"
+  [[ $pie -eq 0 ]] || hardening_cflags+=" -fPIE"
 fi
 
 # Size first: -Os, and sections the linker can drop when nothing uses them.

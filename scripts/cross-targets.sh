@@ -8,7 +8,7 @@
 #
 # Variables, after the table's columns (there, "-" stands for none):
 #   target_name, zig_target (triple), zig_cpu (cpu), soft_float, openwrt_arch, debian_arch,
-#   elf_signature (class/data/machine), strip_tool, float_check (a path, empty for none),
+#   elf_signature (class/data/machine), pie (1 or 0), strip_tool, float_check (a path, empty for none),
 #   openssl_os, processor,
 #   qemu         the emulator and its options as an array, empty when the build machine
 #                runs the file
@@ -26,16 +26,16 @@ cross_targets_read
 
 # cross_target_row COLUMN VALUE: sets the variables from the first row whose COLUMN is VALUE.
 cross_target_row() {
-  local want=$1 value=$2 name triple cpu soft qemu_bin qemu_cpu openwrt debian elf strip \
-    check ossl proc
-  while read -r name triple cpu soft qemu_bin qemu_cpu openwrt debian elf strip check ossl \
-    proc; do
+  local want=$1 value=$2 name triple cpu soft qemu_bin qemu_cpu openwrt debian elf pie_col \
+    strip check ossl proc
+  while read -r name triple cpu soft qemu_bin qemu_cpu openwrt debian elf pie_col strip check \
+    ossl proc; do
     [[ -z "$name" || "$name" == \#* ]] && continue
     local -A row=([name]=$name [openwrt]=$openwrt [debian]=$debian [elf]=$elf)
     [[ "${row[$want]:-}" == "$value" ]] || continue
     target_name=$name zig_target=$triple zig_cpu=$cpu soft_float=$soft gnu_host=$triple
     openwrt_arch=$openwrt debian_arch=$debian elf_signature=$elf strip_tool=$strip
-    openssl_os=$ossl processor=$proc
+    openssl_os=$ossl processor=$proc pie=$pie_col
     float_check=
     [[ "$check" == - ]] || float_check=$(dirname "$cross_targets_table")/$check
     qemu=()

@@ -60,6 +60,7 @@ class TargetTableTest(unittest.TestCase):
         for t in self.targets:
             with self.subTest(target=t["name"]):
                 self.assertIn(t["soft_float"], ("0", "1"))
+                self.assertIn(t["pie"], ("0", "1"))
                 elf_kind(t)  # well formed
                 self.assertRegex(t["triple"], r"^[a-z0-9_]+-linux-musl")
                 # A CPU without FPU needs a check that the file holds no FPU instruction.
@@ -76,7 +77,7 @@ class TargetTableTest(unittest.TestCase):
         # scripts/cross-targets.sh, which cross.sh, cross-libs.sh and package.sh source.
         script = ('source scripts/cross-targets.sh; for t in "${cross_targets[@]}"; do '
                   'cross_target "$t"; echo "$target_name $zig_target $zig_cpu $soft_float '
-                  '$openwrt_arch $debian_arch $elf_signature $strip_tool ${float_check##*/} '
+                  '$openwrt_arch $debian_arch $elf_signature $pie $strip_tool ${float_check##*/} '
                   '$openssl_os $processor ${qemu[*]}"; done; cross_target nope || echo refused; '
                   'cross_target_where openwrt mips_24kc && echo "$target_name"')
         done = subprocess.run(["bash", "-c", script], cwd=SOURCE, capture_output=True, check=True)
@@ -87,7 +88,7 @@ class TargetTableTest(unittest.TestCase):
                 qemu += ["-cpu", t["qemu_cpu"]]
             check = "" if t["float_check"] == "-" else t["float_check"]
             expected.append(" ".join([t["name"], t["triple"], t["cpu"], t["soft_float"],
-                                      t["openwrt"], t["debian"], t["elf"], t["strip"], check,
+                                      t["openwrt"], t["debian"], t["elf"], t["pie"], t["strip"], check,
                                       t["openssl_os"], t["processor"]] + qemu))
         expected += ["refused", "mips"]
         self.assertEqual([re.sub(" +", " ", line).strip()

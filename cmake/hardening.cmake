@@ -39,10 +39,12 @@ endif()
 set(RW_HARDENED ON)
 
 # Router builds: a static PIE where the target's row says so (cross.sh passes its pie column).
+# -fPIE for the libraries too, not the -fPIC that CMake's POSITION_INDEPENDENT_CODE gives
+# them: code for a shared library must allow every global function to be interposed, so the
+# compiler stops inlining them (JSON Feed reading took a third more instructions).
 if(NOT REPOWATCH_CROSS_TARGET OR REPOWATCH_CROSS_PIE)
-  include(CheckPIESupported)
-  check_pie_supported(LANGUAGES CXX)
-  set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+  add_compile_options(-fPIE)
+  add_link_options(-pie)
 endif()
 
 add_compile_options(-fstack-protector-strong)

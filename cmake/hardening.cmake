@@ -21,8 +21,9 @@
 # (REPOWATCH_CROSS_PIE; not on MIPS, whose C++ unwind tables Zig 0.11's linker cannot put in
 # a PIE). The tool makes its RELRO segment read-only itself (app/read_only_relocations.h).
 # scripts/cross-libs.sh builds every library with the matching flags. musl has no
-# _FORTIFY_SOURCE, and clang 16 has no stack-clash probes for MIPS or 32-bit ARM, so those
-# are left out there (bench/README.md has the costs).
+# _FORTIFY_SOURCE, and Zig's clang 16 makes stack-clash probes for none of the targets but
+# x86-64 (the x86_64 router file goes without them too, for now), so those are left out
+# there (bench/README.md has the costs).
 #
 # The sanitizer and fuzz builds keep their own flags: _FORTIFY_SOURCE's checked functions
 # would hide calls from AddressSanitizer's interceptors.

@@ -9,17 +9,13 @@
 #       the shared libraries the tool actually links.
 #   ./package.sh deb --static FILE [--arch ARCH] [--build DIR] [--out DIR] [--no-lint]
 #       The same around a static executable FILE (no interpreter, no shared libraries), with
-#       no Depends. ARCH is Debian's name (amd64, arm64, armhf, mipsel, mips); by default it
-#       is read from the file's ELF header. The manual page comes from DIR, else from
-#       build-package/ (configured only).
+#       no Depends. ARCH is Debian's name; by default the debian column of
+#       scripts/cross-targets.txt for the row whose ELF class, data and machine the file
+#       has. The manual page comes from DIR, else from build-package/ (configured only).
 #   ./package.sh ipk ARCH [FILE] [--out DIR]
 #       An OpenWrt package around the static executable FILE for OpenWrt's architecture
-#       ARCH; the default FILE is the one `./cross.sh` builds for it:
-#         mipsel_24kc               build-mipsel/repowatch
-#         mips_24kc                 build-mips/repowatch
-#         arm_cortex-a7_neon-vfpv4  build-armv7/repowatch
-#         aarch64_generic           build-aarch64/repowatch
-#         x86_64                    build-x86_64/repowatch
+#       ARCH, one of the openwrt column of scripts/cross-targets.txt (mipsel_24kc, ...); the
+#       default FILE is the one `./cross.sh NAME` builds for that row, build-NAME/repowatch.
 #       The .ipk is an ar archive of debian-binary, control.tar.gz and data.tar.gz
 #       (./usr/bin/repowatch), every member owned by 0:0 with one fixed time, so that the
 #       same file gives the same bytes.
@@ -32,6 +28,7 @@
 # Environment: JOBS  parallel build jobs for build-package/ (default 4).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/scripts/cross-targets.sh"
 
 # Package metadata, in one place for both formats.
 name=repowatch
@@ -46,7 +43,7 @@ description=" repowatch reads the release feed, the commit feed or both of a Git
 
 work=""
 die() { echo "package.sh: $*" >&2; exit 1; }
-usage() { sed -n '3,25s/^# \{0,1\}//p' "$0" >&2; exit 2; }
+usage() { sed -n '3,/^# The packages go/{/^# The packages go/d;s/^# \{0,1\}//p;}' "$0" >&2; exit 2; }
 
 version=$(sed -n 's/^project(repowatch VERSION \([0-9][0-9.]*\)[ )].*/\1/p' "$here/CMakeLists.txt")
 [[ -n "$version" ]] || die "no project version found in CMakeLists.txt"
@@ -78,12 +75,23 @@ check_static_elf() {
   is_static "$1" || die "$1: not a static executable (it loads an interpreter or shared libraries)"
 }
 
-# The ELF signature "Class/Data/Machine" of a file, e.g. "ELF32/little/MIPS R3000".
-elf_signature() {
-  local data
-  data=$(elf_field "$1" Data)
-  data=${data##*, }
-  echo "$(elf_field "$1" Class)/${data% endian}/$(elf_field "$1" Machine)"
+# elf_kind FILE: the file's ELF class, data encoding and machine as the target table writes
+# them, e.g. "32/le/8" for little-endian 32-bit MIPS.
+elf_kind() {
+  local bytes class data machine
+  bytes=($(od -An -tu1 -N20 "$1"))
+  class=$(( bytes[4] == 2 ? 64 : 32 ))
+  if [[ ${bytes[5]} -eq 2 ]]; then
+    data=be machine=$(( bytes[18] * 256 + bytes[19] ))
+  else
+    data=le machine=$(( bytes[19] * 256 + bytes[18] ))
+  fi
+  echo "$class/$data/$machine"
+}
+
+# elf_description FILE: elf_kind with the machine's name, for messages.
+elf_description() {
+  echo "$(elf_kind "$1") ($(elf_field "$1" Machine))"
 }
 
 # tar_gz DIR OUT: a gzip-compressed tar of DIR's contents as ./..., sorted by name, owned by
@@ -150,15 +158,9 @@ build_deb() {
   if [[ -n "$static" ]]; then
     check_static_elf "$static"
     if [[ -z "$arch" ]]; then
-      case "$(elf_signature "$static")" in
-        ELF64/little/*X86-64) arch=amd64 ;;
-        ELF64/little/AArch64) arch=arm64 ;;
-        ELF32/little/ARM) arch=armhf ;;
-        ELF32/little/MIPS*) arch=mipsel ;;
-        ELF32/big/MIPS*) arch=mips ;;
-        ELF32/little/*80386) arch=i386 ;;
-        *) die "$static: no Debian architecture known for $(elf_signature "$static"); give --arch" ;;
-      esac
+      cross_target_where elf "$(elf_kind "$static")" ||
+        die "$static: no Debian architecture known for $(elf_description "$static"); give --arch"
+      arch=$debian_arch
     fi
     [[ -n "$build" ]] || build=$(prepare_build_dir configure)
     [[ -f "$build/$name.1" ]] || die "$build: no configured manual page $name.1"
@@ -266,21 +268,16 @@ build_ipk() {
     esac
   done
 
-  # OpenWrt's architecture -> the cross build's directory and the ELF signature it needs.
-  local dir signature
-  case "$arch" in
-    mipsel_24kc) dir=build-mipsel; signature='ELF32/little/MIPS R3000' ;;
-    mips_24kc) dir=build-mips; signature='ELF32/big/MIPS R3000' ;;
-    arm_cortex-a7_neon-vfpv4) dir=build-armv7; signature='ELF32/little/ARM' ;;
-    aarch64_generic) dir=build-aarch64; signature='ELF64/little/AArch64' ;;
-    x86_64) dir=build-x86_64; signature='ELF64/little/Advanced Micro Devices X86-64' ;;
-    *) die "unknown architecture \"$arch\" (mipsel_24kc, mips_24kc, arm_cortex-a7_neon-vfpv4, aarch64_generic, x86_64)" ;;
-  esac
-  [[ -n "$file" ]] || file=$here/$dir/$name
+  # OpenWrt's architecture -> the cross build's directory and the ELF kind it needs.
+  if ! cross_target_where openwrt "$arch"; then
+    local known=() each
+    for each in "${cross_targets[@]}"; do cross_target "$each"; known+=("$openwrt_arch"); done
+    die "unknown architecture \"$arch\" ($(IFS=,; echo "${known[*]}" | sed 's/,/, /g'))"
+  fi
+  [[ -n "$file" ]] || file=$here/build-$target_name/$name
   check_static_elf "$file"
-  local found
-  found=$(elf_signature "$file")
-  [[ "$found" == "$signature" ]] || die "$file: built for $found, not for $arch ($signature)"
+  [[ "$(elf_kind "$file")" == "$elf_signature" ]] ||
+    die "$file: built for $(elf_description "$file"), not for $arch ($elf_signature)"
 
   mkdir -p "$out"
   out=$(cd "$out" && pwd)

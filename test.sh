@@ -6,7 +6,8 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 cd "$here"
-scripts/install-deps.sh
+# --package: the package test checks the .deb with lintian and hardening-check.
+scripts/install-deps.sh --package
 jobs=$(nproc)
 # The benchmarks are built (not run) too, so that they keep compiling.
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DREPOWATCH_WERROR=ON -DREPOWATCH_BENCH=ON

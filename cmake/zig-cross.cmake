@@ -7,9 +7,11 @@
 # REPOWATCH_CROSS_TARGET names a target of scripts/cross-targets.sh; REPOWATCH_CROSS_LIBS
 # holds bin/ (cc, c++, ar, ranlib) and prefix/ (headers, archives, package files). Programs
 # link fully static; target programs run under the target's qemu (REPOWATCH_CROSS_EMULATOR,
-# a list) unless the build machine runs them itself.
+# a list) unless the build machine runs them itself. REPOWATCH_CROSS_PIE (the target's pie
+# column) makes the hardened tool a static PIE (cmake/hardening.cmake).
 
-foreach(var REPOWATCH_CROSS_TARGET REPOWATCH_CROSS_LIBS REPOWATCH_CROSS_PROCESSOR REPOWATCH_CROSS_EMULATOR)
+foreach(var REPOWATCH_CROSS_TARGET REPOWATCH_CROSS_LIBS REPOWATCH_CROSS_PROCESSOR REPOWATCH_CROSS_EMULATOR
+    REPOWATCH_CROSS_PIE)
   if(NOT ${var} AND DEFINED ENV{${var}})
     set(${var} "$ENV{${var}}")
   endif()
@@ -20,7 +22,7 @@ if(NOT REPOWATCH_CROSS_LIBS OR NOT EXISTS "${REPOWATCH_CROSS_LIBS}/bin/c++")
 endif()
 # Checks that CMake compiles in projects of their own see the same settings.
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES REPOWATCH_CROSS_TARGET REPOWATCH_CROSS_LIBS
-     REPOWATCH_CROSS_PROCESSOR REPOWATCH_CROSS_EMULATOR)
+     REPOWATCH_CROSS_PROCESSOR REPOWATCH_CROSS_EMULATOR REPOWATCH_CROSS_PIE)
 
 set(CMAKE_SYSTEM_NAME Linux)
 if(REPOWATCH_CROSS_PROCESSOR)

@@ -4,9 +4,10 @@
 # and that the project's own object files do not compute in floating point at all.
 #
 # Usage: scripts/check-soft-float.sh EXECUTABLE [PROJECT_OBJECT...]
-#   EXECUTABLE      must be one static file: no interpreter, no dynamic section, the soft-float
-#                   ABI in its MIPS ABI flags, and no instruction of the FPU (coprocessor 1)
-#                   in any code section. Unstripped, the report names the functions.
+#   EXECUTABLE      must be one static file, a plain or a position-independent executable:
+#                   no interpreter, no shared library, the soft-float ABI in its MIPS ABI
+#                   flags, and no instruction of the FPU (coprocessor 1) in any code
+#                   section. Unstripped, the report names the functions.
 #   PROJECT_OBJECT  object files of the project: besides FPU instructions, calls that hide
 #                   floating point fail too (the compiler's soft-float helpers such as
 #                   __adddf3 or __fixdfsi, strtod and the math functions, any callee taking
@@ -25,9 +26,17 @@ command -v "$objdump" >/dev/null || die "$objdump is missing (binutils-mipsel-li
 # --- One static soft-float file -----------------------------------------------------------
 headers=$(readelf -h -l -d -A "$binary" 2>/dev/null) || die "$binary is not an ELF file"
 grep -q 'Machine:[[:space:]]*MIPS' <<<"$headers" || die "$binary is not a MIPS executable"
-grep -q 'Type:[[:space:]]*EXEC' <<<"$headers" || die "$binary is not a plain executable (ET_EXEC)"
+# A plain executable (ET_EXEC) without a dynamic section, or a static position-independent
+# one (ET_DYN): its dynamic section holds only the relocations it applies to itself.
 ! grep -q 'INTERP' <<<"$headers" || die "$binary asks for a program interpreter: not static"
-! grep -q '(NEEDED)\|DYNAMIC' <<<"$headers" || die "$binary has a dynamic section: not static"
+! grep -q '(NEEDED)' <<<"$headers" || die "$binary needs shared libraries: not static"
+if grep -q 'Type:[[:space:]]*DYN' <<<"$headers"; then
+  grep -q '(FLAGS_1).*PIE' <<<"$headers" ||
+    die "$binary is a shared library, not an executable (no PIE flag)"
+else
+  grep -q 'Type:[[:space:]]*EXEC' <<<"$headers" || die "$binary is not an executable"
+  ! grep -q 'DYNAMIC' <<<"$headers" || die "$binary has a dynamic section: not static"
+fi
 grep -q 'FP ABI:[[:space:]]*Soft float' <<<"$headers" ||
   die "$binary does not declare the soft-float ABI: $(grep 'FP ABI' <<<"$headers" || echo none)"
 

@@ -1,39 +1,52 @@
-# The router architectures that cross.sh builds for, sourced by cross.sh and
-# scripts/cross-libs.sh. cross_target NAME sets, for one of them:
-#   zig_target   the target triple for zig cc / zig c++ (always musl: one static file)
-#   zig_cpu      the CPU and its features (-mcpu)
-#   soft_float   1 when the target has no FPU and the file must hold no floating-point
-#                instruction (checked by scripts/check-soft-float.sh)
-#   qemu         the emulator and its options, empty when the build machine runs it
-#   openssl_os   OpenSSL's Configure target (the generic ones: the C code, no assembly)
-#   gnu_host     the --host triple of the autoconf-configured libraries
-#   processor    CMAKE_SYSTEM_PROCESSOR
-cross_targets=(mipsel mips armv7 aarch64 x86_64)
+# Reads the router targets of scripts/cross-targets.txt; sourced by cross.sh,
+# scripts/cross-libs.sh and package.sh.
+#
+#   cross_targets        the names, in the table's order
+#   cross_target NAME    sets, for one target, the variables below; fails for an unknown NAME
+#   cross_target_where COLUMN VALUE
+#                        the same for the target whose COLUMN (openwrt, debian, elf) is VALUE
+#
+# Variables, after the table's columns (there, "-" stands for none):
+#   target_name, zig_target (triple), zig_cpu (cpu), soft_float, openwrt_arch, debian_arch,
+#   elf_signature (class/data/machine), pie (1 or 0), strip_tool, float_check (a path, empty for none),
+#   openssl_os, processor,
+#   qemu         the emulator and its options as an array, empty when the build machine
+#                runs the file
+#   gnu_host     the --host triple of the autoconf-configured libraries (the triple)
+cross_targets_table=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/cross-targets.txt
 
-cross_target() {
-  soft_float=0
-  qemu=()
-  case "$1" in
-    mipsel)
-      # 24Kc: a MIPS32r2 core without FPU, so qemu faults on any floating-point instruction.
-      zig_target=mipsel-linux-musl zig_cpu=mips32r2+soft_float soft_float=1
-      qemu=(qemu-mipsel-static -cpu 24Kc) openssl_os=linux-generic32
-      gnu_host=mipsel-linux-musl processor=mipsel ;;
-    mips)
-      zig_target=mips-linux-musl zig_cpu=mips32r2+soft_float soft_float=1
-      qemu=(qemu-mips-static -cpu 24Kc) openssl_os=linux-generic32
-      gnu_host=mips-linux-musl processor=mips ;;
-    armv7)
-      zig_target=arm-linux-musleabihf zig_cpu=generic+v7a+vfp3d16 
-      qemu=(qemu-arm-static) openssl_os=linux-generic32
-      gnu_host=arm-linux-musleabihf processor=armv7l ;;
-    aarch64)
-      zig_target=aarch64-linux-musl zig_cpu=generic
-      qemu=(qemu-aarch64-static) openssl_os=linux-generic64
-      gnu_host=aarch64-linux-musl processor=aarch64 ;;
-    x86_64)
-      zig_target=x86_64-linux-musl zig_cpu=x86_64
-      openssl_os=linux-generic64 gnu_host=x86_64-linux-musl processor=x86_64 ;;
-    *) return 1 ;;
-  esac
+cross_targets=()
+cross_targets_read() {
+  local name
+  while read -r name _; do
+    [[ -z "$name" || "$name" == \#* ]] || cross_targets+=("$name")
+  done <"$cross_targets_table"
 }
+cross_targets_read
+
+# cross_target_row COLUMN VALUE: sets the variables from the first row whose COLUMN is VALUE.
+cross_target_row() {
+  local want=$1 value=$2 name triple cpu soft qemu_bin qemu_cpu openwrt debian elf pie_col \
+    strip check ossl proc
+  while read -r name triple cpu soft qemu_bin qemu_cpu openwrt debian elf pie_col strip check \
+    ossl proc; do
+    [[ -z "$name" || "$name" == \#* ]] && continue
+    local -A row=([name]=$name [openwrt]=$openwrt [debian]=$debian [elf]=$elf)
+    [[ "${row[$want]:-}" == "$value" ]] || continue
+    target_name=$name zig_target=$triple zig_cpu=$cpu soft_float=$soft gnu_host=$triple
+    openwrt_arch=$openwrt debian_arch=$debian elf_signature=$elf strip_tool=$strip
+    openssl_os=$ossl processor=$proc pie=$pie_col
+    float_check=
+    [[ "$check" == - ]] || float_check=$(dirname "$cross_targets_table")/$check
+    qemu=()
+    if [[ "$qemu_bin" != - ]]; then
+      qemu=("$qemu_bin")
+      [[ "$qemu_cpu" == - ]] || qemu+=(-cpu "$qemu_cpu")
+    fi
+    return 0
+  done <"$cross_targets_table"
+  return 1
+}
+
+cross_target() { cross_target_row name "$1"; }
+cross_target_where() { cross_target_row "$1" "$2"; }

@@ -3,8 +3,9 @@
 # everything is there it only checks.
 # Usage: scripts/install-deps.sh [--fuzz] [--package] [--bench] [--format]
 #   --fuzz      also the clang toolchain, runtime and symbolizer that the fuzz targets need
-#   --package   also the checkers that package.sh runs on the packages it builds (lintian,
-#               mandoc); building them needs only what the default set holds
+#   --package   also the checkers that package.sh and the package test run on the packages
+#               (lintian, mandoc, hardening-check from devscripts); building them needs only
+#               what the default set holds
 #   --bench     also the tools the measurement scripts run (curl, valgrind for callgrind,
 #               GNU time for peak memory)
 #   --format    also clang-format 14, which scripts/check-format.sh runs
@@ -16,7 +17,7 @@ packages=(build-essential cmake pkg-config libcurl4-openssl-dev libssl-dev zlib1
 for arg in "$@"; do
   case "$arg" in
     --fuzz) packages+=(clang-16 libclang-rt-16-dev llvm-16) ;;
-    --package) packages+=(lintian mandoc) ;;
+    --package) packages+=(lintian mandoc devscripts) ;;
     --bench) packages+=(curl valgrind time) ;;
     --format) packages+=(clang-format-14) ;;
     *) echo "usage: $0 [--fuzz] [--package] [--bench] [--format]" >&2; exit 2 ;;

@@ -23,6 +23,22 @@ import harness  # noqa: E402
 from test_feeds import RELEASES, RELEASE_BLOCKS  # noqa: E402
 
 BUILD = os.environ.get("REPOWATCH_BUILD_DIR", "")
+# ON when the build carries the hardening flags (cmake/hardening.cmake); sanitizer builds and
+# -DREPOWATCH_HARDENING=OFF do not.
+HARDENED = os.environ.get("REPOWATCH_HARDENED") == "ON"
+# Every line hardening-check prints for a hardened file, with the answers it may give. Its
+# stack-clash line looks only for the probe loop of a stack allocation whose size is known at
+# run time, which the tool makes none of ("unknown"); the probes of large fixed frames are
+# checked in the disassembly instead.
+HARDENING_REPORT = {
+    "Position Independent Executable": ("yes",),
+    "Stack protected": ("yes",),
+    "Fortify Source functions": ("yes",),
+    "Read-only relocations": ("yes",),
+    "Immediate binding": ("yes",),
+    "Stack clash protection": ("yes", "unknown, no -fstack-clash-protection instructions found"),
+    "Control flow integrity": ("yes",),
+}
 # A fixed time, so that the package's times can be checked.
 EPOCH = "1700000000"
 # Every variable the tool reads; the page must describe each.
@@ -127,6 +143,46 @@ class DebPackageTest(unittest.TestCase):
         self.assertEqual((status, stderr), (0, b""))
         self.assertEqual(stdout.decode("utf-8"), "=== 发布版本信息 ===\n" + RELEASE_BLOCKS)
         self.assertEqual(report, RELEASE_BLOCKS)
+
+    def require(self, program):
+        if not shutil.which(program):
+            self.fail("%s is missing (scripts/install-deps.sh --package installs it)" % program)
+
+    @unittest.skipUnless(HARDENED, "the build is not hardened")
+    def test_hardening_check_finds_every_mitigation(self):
+        self.require("hardening-check")
+        done = subprocess.run(["hardening-check", self.tool], capture_output=True,
+                              env=dict(os.environ, LC_ALL="C"))
+        lines = done.stdout.decode().splitlines()
+        self.assertEqual(lines[0], self.tool + ":")
+        report = dict(line.strip().split(": ", 1) for line in lines[1:] if line.strip())
+        # Indirect branch tracking and shadow stacks are an x86-64 matter.
+        expected = dict(HARDENING_REPORT)
+        if os.uname().machine != "x86_64":
+            del expected["Control flow integrity"]
+            report.pop("Control flow integrity", None)
+        self.assertEqual(sorted(report), sorted(expected))
+        for name, answers in expected.items():
+            self.assertTrue(report[name].startswith(answers), "%s: %s" % (name, report[name]))
+        self.assertEqual(done.returncode, 0, done.stdout.decode())
+
+    @unittest.skipUnless(HARDENED and os.uname().machine == "x86_64", "the build is not hardened")
+    def test_large_stack_frames_are_probed_page_by_page(self):
+        # gzip's 16 KiB output buffer lives on the stack: with stack-clash protection the frame
+        # is reached one page at a time, each page touched (or ..., 0x0) before the next.
+        disassembly = output("objdump", "-d", "--no-show-raw-insn", "-M", "intel", self.tool)
+        probe = re.search(r"sub\s+rsp,0x1000\n\s*[0-9a-f]+:\s+or\s+QWORD PTR \[rsp\],0x0\n",
+                          disassembly)
+        self.assertTrue(probe, "no page-by-page probe of a large stack frame in " + self.tool)
+
+    @unittest.skipUnless(HARDENED, "the build is not hardened")
+    def test_lintian_reports_no_hardening_tag(self):
+        self.require("lintian")
+        root = ["--allow-root"] if os.getuid() == 0 else []
+        done = subprocess.run(["lintian", "-I"] + root + [self.deb], capture_output=True)
+        self.assertEqual(done.returncode, 0, done.stdout.decode() + done.stderr.decode())
+        tags = re.findall(r"^[EWIPX]: repowatch(?: \w+)?: (\S+)", done.stdout.decode(), re.M)
+        self.assertEqual([tag for tag in tags if tag.startswith("hardening-")], [])
 
     def test_page_is_in_place_and_renders_clean(self):
         page = self.page()

@@ -19,19 +19,17 @@ import tarfile
 import tempfile
 import unittest
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from cross_targets import read_targets, elf_kind  # noqa: E402
+
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 FILE = os.path.join(SOURCE, "build-mipsel", "repowatch")
 ARCH = "mipsel_24kc"
 EPOCH = 1700000000
 
 # OpenWrt architecture -> (ELF class, data encoding, machine) of the files it runs.
-ELF_KINDS = {
-    "mipsel_24kc": (1, 1, 8),                # 32-bit, little-endian, MIPS
-    "mips_24kc": (1, 2, 8),                  # 32-bit, big-endian, MIPS
-    "arm_cortex-a7_neon-vfpv4": (1, 1, 40),  # 32-bit, little-endian, ARM
-    "aarch64_generic": (2, 1, 183),          # 64-bit, little-endian, AArch64
-    "x86_64": (2, 1, 62),                    # 64-bit, little-endian, x86-64
-}
+ELF_KINDS = {t["openwrt"]: elf_kind(t) for t in read_targets()}
 CONTROL_FIELDS = ["Package", "Version", "Depends", "License", "Architecture",
                   "Installed-Size", "Maintainer", "Description"]
 

@@ -9,7 +9,7 @@
 # Variables, after the table's columns (there, "-" stands for none):
 #   target_name, zig_target (triple), zig_cpu (cpu), soft_float, openwrt_arch, debian_arch,
 #   elf_signature (class/data/machine), pie (1 or 0), strip_tool, float_check (a path, empty for none),
-#   openssl_os, processor,
+#   processor,
 #   qemu         the emulator and its options as an array, empty when the build machine
 #                runs the file
 #   gnu_host     the --host triple of the autoconf-configured libraries (the triple)
@@ -27,15 +27,15 @@ cross_targets_read
 # cross_target_row COLUMN VALUE: sets the variables from the first row whose COLUMN is VALUE.
 cross_target_row() {
   local want=$1 value=$2 name triple cpu soft qemu_bin qemu_cpu openwrt debian elf pie_col \
-    strip check ossl proc
+    strip check proc
   while read -r name triple cpu soft qemu_bin qemu_cpu openwrt debian elf pie_col strip check \
-    ossl proc; do
+    proc; do
     [[ -z "$name" || "$name" == \#* ]] && continue
     local -A row=([name]=$name [openwrt]=$openwrt [debian]=$debian [elf]=$elf)
     [[ "${row[$want]:-}" == "$value" ]] || continue
     target_name=$name zig_target=$triple zig_cpu=$cpu soft_float=$soft gnu_host=$triple
     openwrt_arch=$openwrt debian_arch=$debian elf_signature=$elf strip_tool=$strip
-    openssl_os=$ossl processor=$proc pie=$pie_col
+    processor=$proc pie=$pie_col
     float_check=
     [[ "$check" == - ]] || float_check=$(dirname "$cross_targets_table")/$check
     qemu=()

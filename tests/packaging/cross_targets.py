@@ -5,7 +5,7 @@ import os
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 TABLE = os.path.join(SOURCE, "scripts", "cross-targets.txt")
 COLUMNS = ("name", "triple", "cpu", "soft_float", "qemu", "qemu_cpu", "openwrt", "debian",
-           "elf", "pie", "strip", "float_check", "openssl_os", "processor")
+           "elf", "pie", "strip", "float_check", "processor")
 
 
 def read_targets(path=TABLE):

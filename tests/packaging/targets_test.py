@@ -78,7 +78,7 @@ class TargetTableTest(unittest.TestCase):
         script = ('source scripts/cross-targets.sh; for t in "${cross_targets[@]}"; do '
                   'cross_target "$t"; echo "$target_name $zig_target $zig_cpu $soft_float '
                   '$openwrt_arch $debian_arch $elf_signature $pie $strip_tool ${float_check##*/} '
-                  '$openssl_os $processor ${qemu[*]}"; done; cross_target nope || echo refused; '
+                  '$processor ${qemu[*]}"; done; cross_target nope || echo refused; '
                   'cross_target_where openwrt mips_24kc && echo "$target_name"')
         done = subprocess.run(["bash", "-c", script], cwd=SOURCE, capture_output=True, check=True)
         expected = []
@@ -89,7 +89,7 @@ class TargetTableTest(unittest.TestCase):
             check = "" if t["float_check"] == "-" else t["float_check"]
             expected.append(" ".join([t["name"], t["triple"], t["cpu"], t["soft_float"],
                                       t["openwrt"], t["debian"], t["elf"], t["pie"], t["strip"], check,
-                                      t["openssl_os"], t["processor"]] + qemu))
+                                      t["processor"]] + qemu))
         expected += ["refused", "mips"]
         self.assertEqual([re.sub(" +", " ", line).strip()
                           for line in done.stdout.decode().splitlines()],

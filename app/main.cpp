@@ -21,8 +21,9 @@ int main(int argc, char** argv) {
   // failed console writes are ignored instead.
   std::signal(SIGPIPE, SIG_IGN);
   const std::vector<std::string> arguments(argv, argv + argc);
-  const int status = repowatch::RunTool(arguments, std::cout, std::cerr,
-                                        repowatch::FetchWithNewReaders(repowatch::LimitsFromEnvironment()));
+  const int status =
+      repowatch::RunTool(arguments, std::cout, std::cerr,
+                         repowatch::FetchWithNewReaders(repowatch::LimitsFromEnvironment()));
   std::cout.flush();
   std::cerr.flush();
   return status;

@@ -85,7 +85,8 @@ Result<int32_t> ParseInteger(std::string_view text) {
     }
     const int digit = DigitValue(c, base);
     if (digit < 0) return Fail("parse error");
-    magnitude = std::min(magnitude * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit), kCap);
+    magnitude =
+        std::min(magnitude * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit), kCap);
     any_digit = true;
     after_digit = true;
     last_was_underscore = false;
@@ -93,7 +94,8 @@ Result<int32_t> ParseInteger(std::string_view text) {
   if (!any_digit || last_was_underscore) return Fail("parse error");
   const uint64_t limit = negative ? uint64_t{1} << 31 : (uint64_t{1} << 31) - 1;
   if (magnitude > limit) return Fail("value out of range");
-  const int64_t value = negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
+  const int64_t value =
+      negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
   return static_cast<int32_t>(value);
 }
 
@@ -128,7 +130,8 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments) {
     if (argument == "--") break;
     std::string_view name(argument);
     name.remove_prefix(argument[1] == '-' ? 2 : 1);
-    if (name.empty() || name[0] == '-' || name[0] == '=') return Failed("bad flag syntax: " + argument);
+    if (name.empty() || name[0] == '-' || name[0] == '=')
+      return Failed("bad flag syntax: " + argument);
 
     std::string_view value;
     bool has_value = false;
@@ -156,7 +159,8 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments) {
       }
       const std::optional<bool> on = ParseBoolean(value);
       if (!on) {
-        return Failed("invalid boolean value " + Quote(value) + " for -" + std::string(name) + ": parse error");
+        return Failed("invalid boolean value " + Quote(value) + " for -" + std::string(name) +
+                      ": parse error");
       }
       SetSwitch(&options, name, *on);
       continue;
@@ -204,7 +208,8 @@ std::string UsageListing(std::string_view program_name) {
       }
     }
     const std::string_view default_text = info->default_text;
-    if (info->kind == Kind::kText && !default_text.empty()) entry += " (default " + Quote(default_text) + ")";
+    if (info->kind == Kind::kText && !default_text.empty())
+      entry += " (default " + Quote(default_text) + ")";
     if (info->kind == Kind::kInteger && default_text != "0") {
       entry += " (default ";
       entry.append(default_text);

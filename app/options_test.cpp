@@ -45,11 +45,26 @@ TEST(ParseCommandLineTest, IntegerForms) {
     const char* text;
     int32_t want;
   } cases[] = {
-      {"0x10", 16}, {"010", 8},   {"1_000", 1000}, {"-1", -1},       {"+7", 7},
-      {"0", 0},     {"00", 0},    {"-0", 0},       {"0X1f", 31},     {"0o17", 15},
-      {"0O7", 7},   {"0b101", 5}, {"0B1", 1},      {"0x_ff", 255},   {"0_7", 7},
-      {"2147483647", 2147483647}, {"-2147483648", -2147483647 - 1}, {"0x7fff_ffff", 2147483647},
-      {"-0x80000000", -2147483647 - 1}, {"000000000000000000000000012", 10},
+      {"0x10", 16},
+      {"010", 8},
+      {"1_000", 1000},
+      {"-1", -1},
+      {"+7", 7},
+      {"0", 0},
+      {"00", 0},
+      {"-0", 0},
+      {"0X1f", 31},
+      {"0o17", 15},
+      {"0O7", 7},
+      {"0b101", 5},
+      {"0B1", 1},
+      {"0x_ff", 255},
+      {"0_7", 7},
+      {"2147483647", 2147483647},
+      {"-2147483648", -2147483647 - 1},
+      {"0x7fff_ffff", 2147483647},
+      {"-0x80000000", -2147483647 - 1},
+      {"000000000000000000000000012", 10},
   };
   for (const Case& c : cases) {
     const ParsedCommandLine parsed = Parse({"-n", c.text});
@@ -79,7 +94,8 @@ TEST(ParseCommandLineTest, Failures) {
       {{"-n", " 1"}, "invalid value \" 1\" for flag -n: parse error"},
       {{"-n", "2147483648"}, "invalid value \"2147483648\" for flag -n: value out of range"},
       {{"-n", "-2147483649"}, "invalid value \"-2147483649\" for flag -n: value out of range"},
-      {{"-n", "99999999999999999999999"}, "invalid value \"99999999999999999999999\" for flag -n: value out of range"},
+      {{"-n", "99999999999999999999999"},
+       "invalid value \"99999999999999999999999\" for flag -n: value out of range"},
       {{"-r=yes"}, "invalid boolean value \"yes\" for -r: parse error"},
       {{"-all="}, "invalid boolean value \"\" for -all: parse error"},
       {{"-ALL"}, "flag provided but not defined: -ALL"},

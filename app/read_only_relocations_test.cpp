@@ -26,8 +26,8 @@ std::string PermissionsAt(const void* address) {
     unsigned long long low = 0;
     unsigned long long high = 0;
     char permissions[5] = {};
-    if (std::sscanf(line.c_str(), "%llx-%llx %4s", &low, &high, permissions) == 3 &&
-        low <= at && at < high) {
+    if (std::sscanf(line.c_str(), "%llx-%llx %4s", &low, &high, permissions) == 3 && low <= at &&
+        at < high) {
       return permissions;
     }
   }

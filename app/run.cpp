@@ -34,7 +34,8 @@ bool RunReleasePass(const std::string& link, const Options& options, const Fetch
                     OpenReportFiles* files, std::ostream& out) {
   Result<std::vector<Release>> releases = GetReleases(link, options.count, out, fetch);
   if (!releases) {
-    out << "解析发布版本时出错: " << LinkForDisplay(link) << " " << releases.error().message << "\n";
+    out << "解析发布版本时出错: " << LinkForDisplay(link) << " " << releases.error().message
+        << "\n";
     return false;
   }
   out << "=== 发布版本信息 ===\n";

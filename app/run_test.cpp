@@ -37,7 +37,8 @@ TEST(CompleteLinkTest, Cases) {
       {"L/Releases.atom", true, false, "L/Releases.atom/releases.atom"},
       {"/", true, false, "/releases.atom"},
   };
-  for (const Case& c : cases) EXPECT_EQ(completeLink(c.link, c.releases_or_all, c.commits), c.want) << c.link;
+  for (const Case& c : cases)
+    EXPECT_EQ(completeLink(c.link, c.releases_or_all, c.commits), c.want) << c.link;
 }
 
 TEST(LinkForDisplayTest, HidesThePassword) {
@@ -45,7 +46,8 @@ TEST(LinkForDisplayTest, HidesThePassword) {
     const char* link;
     const char* want;
   } cases[] = {
-      {"https://user:secret@github.com/o/r/releases.atom", "https://user:***@github.com/o/r/releases.atom"},
+      {"https://user:secret@github.com/o/r/releases.atom",
+       "https://user:***@github.com/o/r/releases.atom"},
       {"https://user:p@ss:w@h/o", "https://user:***@h/o"},
       {"https://user:@h/o", "https://user:***@h/o"},
       {"https://user@h/o", "https://user@h/o"},
@@ -58,7 +60,8 @@ TEST(LinkForDisplayTest, HidesThePassword) {
 
 TEST(CommitLinkTest, ReplacesTheFirstReleasesAtom) {
   EXPECT_EQ(CommitLink("L/releases.atom"), "L/commits.atom");
-  EXPECT_EQ(CommitLink("https://h/releases.atom/x/releases.atom"), "https://h/commits.atom/x/releases.atom");
+  EXPECT_EQ(CommitLink("https://h/releases.atom/x/releases.atom"),
+            "https://h/commits.atom/x/releases.atom");
   EXPECT_EQ(CommitLink("L/xreleases.atom?a"), "L/xcommits.atom?a");
   EXPECT_EQ(CommitLink("L/commits.atom"), "L/commits.atom");
 }
@@ -76,7 +79,8 @@ class RunTest : public ::testing::Test {
     options_.directory = dir_;
     releases_ = {Release{"v2", "two", "R2", Instant{k20240115T1030Utc, 0}},
                  Release{"v1", "", "R1", Instant{k20240115T1030Utc - 86400, 0}}};
-    commits_ = {Commit{"fix", "C1", Instant{k20240115T1030Utc, 0}}, Commit{"add", "C2", Instant{0, 0}}};
+    commits_ = {Commit{"fix", "C1", Instant{k20240115T1030Utc, 0}},
+                Commit{"add", "C2", Instant{0, 0}}};
   }
 
   FetchFeedFunction Fetcher() {
@@ -92,11 +96,13 @@ class RunTest : public ::testing::Test {
 
   void ServeReleases(const std::string& link) {
     std::vector<FeedEntry>& entries = feeds_[link];
-    for (const Release& r : releases_) entries.push_back(FeedEntry{r.tag, r.content, r.url, r.date});
+    for (const Release& r : releases_)
+      entries.push_back(FeedEntry{r.tag, r.content, r.url, r.date});
     entries.insert(entries.begin() + 1, FeedEntry{"undated", "", "", std::nullopt});
   }
   void ServeCommits(const std::string& link) {
-    for (const Commit& c : commits_) feeds_[link].push_back(FeedEntry{c.title, "ignored", c.url, c.date});
+    for (const Commit& c : commits_)
+      feeds_[link].push_back(FeedEntry{c.title, "ignored", c.url, c.date});
   }
 
   // Runs and checks that every report file the run opened is closed again.
@@ -198,7 +204,8 @@ TEST_F(RunTest, ReleaseFeedFailureEndsTheRunBeforeAnyFile) {
   WriteOld("releases.atom");
   WriteOld("commits.atom");
   const std::string error = "Get \"https://github.com/o/r/releases.atom\": no such host";
-  EXPECT_EQ(RunAndCapture(), error + "\n解析发布版本时出错: https://github.com/o/r/releases.atom " + error + "\n");
+  EXPECT_EQ(RunAndCapture(),
+            error + "\n解析发布版本时出错: https://github.com/o/r/releases.atom " + error + "\n");
   EXPECT_EQ(requested_, std::vector<std::string>{"https://github.com/o/r/releases.atom"});
   EXPECT_EQ(ReadWholeFile(Path("releases.atom")), "old");
   EXPECT_EQ(ReadWholeFile(Path("commits.atom")), "old");
@@ -210,7 +217,8 @@ TEST_F(RunTest, CommitFeedFailureNamesTheReleaseLinkAndKeepsTheReleaseFile) {
   WriteOld("commits.atom");
   const std::string error = "Get \"https://github.com/o/r/commits.atom\": no such host";
   EXPECT_EQ(RunAndCapture(), kReleaseHeading + ReleaseBlocks(1) + error +
-                                 "\n解析提交记录时出错: https://github.com/o/r/releases.atom " + error + "\n");
+                                 "\n解析提交记录时出错: https://github.com/o/r/releases.atom " +
+                                 error + "\n");
   EXPECT_EQ(ReadWholeFile(Path("releases.atom")), ReleaseBlocks(1));
   EXPECT_EQ(ReadWholeFile(Path("commits.atom")), "old");
 }
@@ -220,8 +228,8 @@ TEST_F(RunTest, MissingDirectoryFailsTheReleaseFileAndCreatesNothing) {
   options_.directory = dir_ + "/missing/";
   ServeReleases("https://github.com/o/r/releases.atom");
   ServeCommits("https://github.com/o/r/commits.atom");
-  EXPECT_EQ(RunAndCapture(), std::string(kReleaseHeading) + "创建或清空发布版本文件时出错: open " + dir_ +
-                                 "/missing/releases.atom: No such file or directory\n");
+  EXPECT_EQ(RunAndCapture(), std::string(kReleaseHeading) + "创建或清空发布版本文件时出错: open " +
+                                 dir_ + "/missing/releases.atom: No such file or directory\n");
   EXPECT_EQ(requested_.size(), 1u);
   EXPECT_FALSE(Exists("missing"));
 }
@@ -232,7 +240,8 @@ TEST_F(RunTest, CommitFileFailureLeavesTheWrittenReleaseFile) {
   ServeCommits("https://github.com/o/r/commits.atom");
   ASSERT_EQ(::mkdir(Path("commits.atom").c_str(), 0755), 0);
   EXPECT_EQ(RunAndCapture(), kReleaseHeading + ReleaseBlocks(1) + kCommitHeading +
-                                 "创建或清空提交记录文件时出错: open " + Path("commits.atom") + ": Is a directory\n");
+                                 "创建或清空提交记录文件时出错: open " + Path("commits.atom") +
+                                 ": Is a directory\n");
   EXPECT_EQ(ReadWholeFile(Path("releases.atom")), ReleaseBlocks(1));
 }
 

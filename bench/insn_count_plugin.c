@@ -26,8 +26,8 @@ QEMU_PLUGIN_EXPORT int qemu_plugin_version = QEMU_PLUGIN_VERSION;
 // execution callback holds a pointer to its record.
 struct Block {
   uint64_t vaddr;
-  uint64_t count;   // executions, added atomically
-  uint32_t insns;   // instructions in the block
+  uint64_t count;      // executions, added atomically
+  uint32_t insns;      // instructions in the block
   struct Block* next;  // the next record in the same hash bucket
 };
 
@@ -35,9 +35,9 @@ enum { kBuckets = 1 << 16, kChunk = 4096 };
 
 static struct Block* buckets[kBuckets];
 static pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;  // guards buckets and chunks
-static struct Block* chunk;       // records are carved from chunks of kChunk
+static struct Block* chunk;  // records are carved from chunks of kChunk
 static size_t chunk_used = kChunk;
-static struct Block** chunks;     // every chunk, to walk the records at exit
+static struct Block** chunks;  // every chunk, to walk the records at exit
 static size_t chunk_count;
 
 static char* out_path;
@@ -123,8 +123,8 @@ static void OnExit(qemu_plugin_id_t id, void* userdata) {
   if (fclose(out) != 0) fprintf(stderr, "insn_count_plugin: cannot write %s\n", out_path);
 }
 
-QEMU_PLUGIN_EXPORT int qemu_plugin_install(qemu_plugin_id_t id, const qemu_info_t* info,
-                                           int argc, char** argv) {
+QEMU_PLUGIN_EXPORT int qemu_plugin_install(qemu_plugin_id_t id, const qemu_info_t* info, int argc,
+                                           char** argv) {
   (void)info;
   for (int i = 0; i < argc; ++i) {
     if (strncmp(argv[i], "out=", 4) == 0) {

@@ -18,7 +18,8 @@
 
 namespace {
 
-constexpr char kAtomStart[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<feed xmlns=\"http://www.w3.org/2005/Atom\">\n";
+constexpr char kAtomStart[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<feed xmlns=\"http://www.w3.org/2005/Atom\">\n";
 constexpr char kDatedEntry[] =
     "<entry><title>v1</title><link href=\"https://github.com/o/r/releases/tag/v1\"/>"
     "<updated>2024-05-01T12:30:00Z</updated><content>notes</content></entry>\n";

@@ -29,8 +29,10 @@ const LoadedDocument& Document(GeneratedKind kind, int64_t megabytes) {
   auto key = std::make_pair(static_cast<int>(kind), megabytes);
   auto found = documents.find(key);
   if (found == documents.end()) {
-    found = documents.emplace(key, LoadedDocument{GenerateFeed(kind, megabytes * kMegabyte),
-                                                  std::nullopt}).first;
+    found =
+        documents
+            .emplace(key, LoadedDocument{GenerateFeed(kind, megabytes * kMegabyte), std::nullopt})
+            .first;
   }
   return found->second;
 }
@@ -43,7 +45,8 @@ int64_t PeakRssBytes() {
 
 // A byte count shown with binary prefixes (k = 1024).
 benchmark::Counter Bytes(int64_t bytes) {
-  return benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kDefaults, benchmark::Counter::kIs1024);
+  return benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kDefaults,
+                            benchmark::Counter::kIs1024);
 }
 
 void SetCounters(benchmark::State& state, const LoadedDocument& document, int64_t heap_base) {
@@ -69,11 +72,20 @@ void BM_ReadFeed(benchmark::State& state, GeneratedKind kind) {
   SetCounters(state, document, heap_base);
 }
 BENCHMARK_CAPTURE(BM_ReadFeed, Atom, GeneratedKind::kAtom)
-    ->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(50)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ReadFeed, Rss, GeneratedKind::kRss)
-    ->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(50)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ReadFeed, Json, GeneratedKind::kJson)
-    ->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(50)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace repowatch

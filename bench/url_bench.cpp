@@ -18,7 +18,8 @@ std::string LongUrl(int64_t segments) {
 void BM_ParseUrl(benchmark::State& state) {
   const std::string text = LongUrl(state.range(0));
   for (auto _ : state) benchmark::DoNotOptimize(ParseUrl(text));
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(text.size()));
 }
 BENCHMARK(BM_ParseUrl)->Range(8, 1 << 16);
 
@@ -29,7 +30,8 @@ void BM_ResolveAndWrite(benchmark::State& state) {
     auto url = ResolveAgainstBase(&base, text);
     benchmark::DoNotOptimize(url->String());
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(text.size()));
 }
 BENCHMARK(BM_ResolveAndWrite)->Range(8, 1 << 16);
 

@@ -156,8 +156,7 @@ void BM_ReadEntryContent(benchmark::State& state, GeneratedKind kind) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(feed.size()));
 }
-BENCHMARK_CAPTURE(BM_ReadEntryContent, Atom, GeneratedKind::kAtom)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReadEntryContent, Atom, GeneratedKind::kAtom)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ReadEntryContent, RSS, GeneratedKind::kRss)->Unit(benchmark::kMillisecond);
 
 // Skipping every entry of a document handed out in chunks of state.range(0) bytes, as a
@@ -182,9 +181,15 @@ void BM_SkipEntriesInChunks(benchmark::State& state, GeneratedKind kind) {
                           static_cast<int64_t>(feed.size()));
 }
 BENCHMARK_CAPTURE(BM_SkipEntriesInChunks, Atom, GeneratedKind::kAtom)
-    ->Arg(1 << 12)->Arg(1 << 14)->Arg(1 << 16)->Unit(benchmark::kMillisecond);
+    ->Arg(1 << 12)
+    ->Arg(1 << 14)
+    ->Arg(1 << 16)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SkipEntriesInChunks, RSS, GeneratedKind::kRss)
-    ->Arg(1 << 12)->Arg(1 << 14)->Arg(1 << 16)->Unit(benchmark::kMillisecond);
+    ->Arg(1 << 12)
+    ->Arg(1 << 14)
+    ->Arg(1 << 16)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace repowatch

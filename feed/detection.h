@@ -13,11 +13,17 @@ inline constexpr char kFeedKindNotDetected[] = "Failed to detect feed type";
 // or -1 for the end of input, which is not passed over.
 inline bool IsSkippedLeadingByte(int c) {
   switch (c) {
-    case 0x00: case 0x09: case 0x0A: case 0x0D: case 0x20:
-    case 0xBB: case 0xBF: case 0xEF: case 0xFE: case 0xFF:
-      return true;
-    default:
-      return false;
+    case 0x00:
+    case 0x09:
+    case 0x0A:
+    case 0x0D:
+    case 0x20:
+    case 0xBB:
+    case 0xBF:
+    case 0xEF:
+    case 0xFE:
+    case 0xFF: return true;
+    default: return false;
   }
 }
 

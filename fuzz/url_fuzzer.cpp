@@ -40,10 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                          written.starts_with("./") && !url->path.starts_with("./");
   const std::string expected_path = dot_added ? "./" + url->path : url->path;
   if (again->scheme != url->scheme ||
-      (authority_shown && again->has_authority != url->has_authority) ||
-      again->host != url->host || again->user != url->user || again->path != expected_path ||
-      again->query != url->query || again->fragment != url->fragment ||
-      again->opaque != url->opaque) {
+      (authority_shown && again->has_authority != url->has_authority) || again->host != url->host ||
+      again->user != url->user || again->path != expected_path || again->query != url->query ||
+      again->fragment != url->fragment || again->opaque != url->opaque) {
     Stop("written form reads back as other parts", std::string(text), written);
   }
   std::string rewritten = again->String();
@@ -55,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   url->Hostname();
   url->Port();
 
-  static const repowatch::Url base = *repowatch::ParseUrl("https://github.com/o/r/releases/tag/v1?x#f");
+  static const repowatch::Url base =
+      *repowatch::ParseUrl("https://github.com/o/r/releases/tag/v1?x#f");
   repowatch::ResolveReference(base, *url).String();
   repowatch::ResolveAgainstBase(&base, text);
   repowatch::ResolveAgainstBase(&*url, "../a/./b?q#frag");

@@ -10,7 +10,8 @@ namespace {
 // on `out` first, print failures ignored, then whole to `file`; stops at the first failed write.
 template <typename Record>
 Result<void> WriteBlocks(const std::vector<Record>& records, int32_t count,
-                         std::string (*block_of)(const Record&), ReportFile& file, std::ostream& out) {
+                         std::string (*block_of)(const Record&), ReportFile& file,
+                         std::ostream& out) {
   if (count <= 0) return {};
   const uint64_t wanted = static_cast<uint64_t>(count);
   for (size_t i = 0; i < records.size() && i < wanted; ++i) {
@@ -52,8 +53,8 @@ std::string CommitBlock(const Commit& commit) {
   return block;
 }
 
-Result<void> writeReleaseBlocks(const std::vector<Release>& releases, int32_t count, ReportFile& file,
-                                std::ostream& out) {
+Result<void> writeReleaseBlocks(const std::vector<Release>& releases, int32_t count,
+                                ReportFile& file, std::ostream& out) {
   return WriteBlocks(releases, count, ReleaseBlock, file, out);
 }
 

@@ -22,8 +22,8 @@ std::string CommitBlock(const Commit& commit);
 // For the first `count` releases (all of them if fewer; none if count <= 0): prints the block
 // on `out`, ignoring print failures, then writes it whole to `file`. Stops at the first failed
 // write and returns its error; the blocks before it stay written.
-Result<void> writeReleaseBlocks(const std::vector<Release>& releases, int32_t count, ReportFile& file,
-                                std::ostream& out);
+Result<void> writeReleaseBlocks(const std::vector<Release>& releases, int32_t count,
+                                ReportFile& file, std::ostream& out);
 
 // The same as writeReleaseBlocks for commit blocks.
 Result<void> writeCommitBlocks(const std::vector<Commit>& commits, int32_t count, ReportFile& file,

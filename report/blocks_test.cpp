@@ -19,13 +19,16 @@ TEST(BlockTest, ReleaseAndCommitFormats) {
             "版本链接：https://x/r/v1.2.0\n\n");
   EXPECT_EQ(ReleaseBlock(Release{"", "", "", Instant{0, 0}}),
             "发布版本：\n发布时间：1970-01-01 08:00:00\n发布说明：\n版本链接：\n\n");
-  EXPECT_EQ(CommitBlock(Commit{"  fix: keep %s and \"quotes\"  ", "https://x/c/1", Instant{k20240115T1030Utc, 0}}),
-            "提交说明：  fix: keep %s and \"quotes\"  \n提交时间：2024-01-15 18:30:00\n详细链接：https://x/c/1\n\n");
+  EXPECT_EQ(CommitBlock(Commit{"  fix: keep %s and \"quotes\"  ", "https://x/c/1",
+                               Instant{k20240115T1030Utc, 0}}),
+            "提交说明：  fix: keep %s and \"quotes\"  \n提交时间：2024-01-15 "
+            "18:30:00\n详细链接：https://x/c/1\n\n");
 }
 
 std::vector<Release> FiveReleases() {
   std::vector<Release> releases;
-  for (int i = 0; i < 5; ++i) releases.push_back(Release{"v" + std::to_string(i), "", "", Instant{i, 0}});
+  for (int i = 0; i < 5; ++i)
+    releases.push_back(Release{"v" + std::to_string(i), "", "", Instant{i, 0}});
   return releases;
 }
 
@@ -80,7 +83,8 @@ TEST(WriteBlocksTest, ConsoleFailureDoesNotStopTheFile) {
   out.setstate(std::ios::badbit);
   ASSERT_TRUE(writeCommitBlocks(commits, 2, *file, out).has_value());
   file->Close();
-  EXPECT_EQ(ReadWholeFile(dir + "/commits.atom"), CommitBlock(commits[0]) + CommitBlock(commits[1]));
+  EXPECT_EQ(ReadWholeFile(dir + "/commits.atom"),
+            CommitBlock(commits[0]) + CommitBlock(commits[1]));
 }
 
 }  // namespace

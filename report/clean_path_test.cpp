@@ -12,10 +12,21 @@ TEST(CleanPathTest, Cases) {
     const char* in;
     const char* want;
   } cases[] = {
-      {"", "."},          {".", "."},           {"/", "/"},          {"//", "/"},
-      {"a/", "a"},        {"a//b", "a/b"},      {"./a/./b/.", "a/b"}, {"a/..", "."},
-      {"a/b/../c", "a/c"}, {"../x", "../x"},    {"../../x/..", "../.."}, {"a/../../b", "../b"},
-      {"/..", "/"},       {"/../x/../..", "/"}, {"x/..y/.z", "x/..y/.z"},
+      {"", "."},
+      {".", "."},
+      {"/", "/"},
+      {"//", "/"},
+      {"a/", "a"},
+      {"a//b", "a/b"},
+      {"./a/./b/.", "a/b"},
+      {"a/..", "."},
+      {"a/b/../c", "a/c"},
+      {"../x", "../x"},
+      {"../../x/..", "../.."},
+      {"a/../../b", "../b"},
+      {"/..", "/"},
+      {"/../x/../..", "/"},
+      {"x/..y/.z", "x/..y/.z"},
   };
   for (const Case& c : cases) EXPECT_EQ(CleanPath(c.in), c.want) << c.in;
 }
@@ -33,7 +44,8 @@ TEST(ReportFilePathTest, JoinsAndCleans) {
       {"../x", "../x/releases.atom"},
       {".", "releases.atom"},
   };
-  for (const Case& c : cases) EXPECT_EQ(ReportFilePath(c.directory, "releases.atom"), c.want) << c.directory;
+  for (const Case& c : cases)
+    EXPECT_EQ(ReportFilePath(c.directory, "releases.atom"), c.want) << c.directory;
   // An empty directory takes the name exactly as given, without cleaning.
   EXPECT_EQ(ReportFilePath("", "./x//y"), "./x//y");
 }

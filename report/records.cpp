@@ -9,8 +9,8 @@ namespace {
 
 // Fetches the entries, printing the error line on failure. Whatever the fetch throws (memory
 // running out on a huge feed, say) becomes a failure here instead of ending the process.
-Result<std::vector<FeedEntry>> FetchAndReport(std::string_view link, size_t dated_limit, std::ostream& out,
-                                              const FetchFeedFunction& fetch) {
+Result<std::vector<FeedEntry>> FetchAndReport(std::string_view link, size_t dated_limit,
+                                              std::ostream& out, const FetchFeedFunction& fetch) {
   Result<std::vector<FeedEntry>> entries = [&]() -> Result<std::vector<FeedEntry>> {
     try {
       return fetch(link, dated_limit);
@@ -27,7 +27,8 @@ Result<std::vector<FeedEntry>> FetchAndReport(std::string_view link, size_t date
 }
 
 Release ReleaseOf(FeedEntry& entry) {
-  return Release{std::move(entry.title), std::move(entry.content), std::move(entry.link), *entry.published};
+  return Release{std::move(entry.title), std::move(entry.content), std::move(entry.link),
+                 *entry.published};
 }
 
 Commit CommitOf(FeedEntry& entry) {
@@ -37,9 +38,11 @@ Commit CommitOf(FeedEntry& entry) {
 // The records of the entries at `link` that have a published instant, in document order.
 template <typename Record>
 Result<std::vector<Record>> GetRecords(std::string_view link, int32_t count, std::ostream& out,
-                                       const FetchFeedFunction& fetch, Record (*record_of)(FeedEntry&)) {
+                                       const FetchFeedFunction& fetch,
+                                       Record (*record_of)(FeedEntry&)) {
   const size_t dated_limit = DatedLimitForCount(count);
-  RW_ASSIGN_OR_RETURN(std::vector<FeedEntry> entries, FetchAndReport(link, dated_limit, out, fetch));
+  RW_ASSIGN_OR_RETURN(std::vector<FeedEntry> entries,
+                      FetchAndReport(link, dated_limit, out, fetch));
   std::vector<Record> records;
   for (FeedEntry& entry : entries) {
     if (records.size() == dated_limit) break;

@@ -47,7 +47,8 @@ TEST(GetReleasesTest, KeepsDatedEntriesInDocumentOrder) {
 }
 
 TEST(GetCommitsTest, MapsTitleLinkAndDateOnly) {
-  FakeFetch fetch{std::vector<FeedEntry>{Undated("a"), Dated("fix bug", "ignored content", "C1", 5)}};
+  FakeFetch fetch{
+      std::vector<FeedEntry>{Undated("a"), Dated("fix bug", "ignored content", "C1", 5)}};
   std::ostringstream out;
   Result<std::vector<Commit>> commits = GetCommits("L/commits.atom", 10, out, fetch.Function());
   ASSERT_TRUE(commits.has_value());
@@ -55,7 +56,8 @@ TEST(GetCommitsTest, MapsTitleLinkAndDateOnly) {
 }
 
 TEST(RecordsTest, EmptyOrUndatedFeedGivesEmptyListWithoutError) {
-  for (std::vector<FeedEntry> entries : {std::vector<FeedEntry>{}, std::vector<FeedEntry>{Undated("x")}}) {
+  for (std::vector<FeedEntry> entries :
+       {std::vector<FeedEntry>{}, std::vector<FeedEntry>{Undated("x")}}) {
     FakeFetch fetch{entries};
     std::ostringstream out;
     Result<std::vector<Release>> releases = GetReleases("L", 1, out, fetch.Function());
@@ -112,10 +114,14 @@ TEST(RecordsTest, FetchThatThrowsIsAFailureNotAnAbort) {
     FetchFeedFunction fetch;
     const char* message;
   } cases[] = {
-      {[](std::string_view, size_t) -> Result<std::vector<FeedEntry>> { throw std::bad_alloc(); }, "out of memory"},
-      {[](std::string_view, size_t) -> Result<std::vector<FeedEntry>> { throw std::length_error("too long"); },
+      {[](std::string_view, size_t) -> Result<std::vector<FeedEntry>> { throw std::bad_alloc(); },
+       "out of memory"},
+      {[](std::string_view, size_t) -> Result<std::vector<FeedEntry>> {
+         throw std::length_error("too long");
+       },
        "too long"},
-      {[](std::string_view, size_t) -> Result<std::vector<FeedEntry>> { throw 7; }, "unexpected failure"},
+      {[](std::string_view, size_t) -> Result<std::vector<FeedEntry>> { throw 7; },
+       "unexpected failure"},
   };
   for (const Case& c : cases) {
     std::ostringstream out;

@@ -52,7 +52,8 @@ TEST(OpenReportFileTest, FailuresNameTheCleanedPath) {
 
   Result<ReportFile> missing = openReportFile(dir + "//missing/./", "commits.atom");
   ASSERT_FALSE(missing.has_value());
-  EXPECT_EQ(missing.error().message, "open " + dir + "/missing/commits.atom: No such file or directory");
+  EXPECT_EQ(missing.error().message,
+            "open " + dir + "/missing/commits.atom: No such file or directory");
   EXPECT_FALSE(Exists(dir + "/missing"));
 
   ASSERT_EQ(::mkdir((dir + "/commits.atom").c_str(), 0755), 0);

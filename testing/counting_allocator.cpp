@@ -16,7 +16,8 @@ void* Allocate(size_t size) {
   void* block = std::malloc(size + kHeader);
   if (block == nullptr) throw std::bad_alloc();
   *static_cast<size_t*>(block) = size;
-  const int64_t now = heap_in_use.fetch_add(static_cast<int64_t>(size)) + static_cast<int64_t>(size);
+  const int64_t now =
+      heap_in_use.fetch_add(static_cast<int64_t>(size)) + static_cast<int64_t>(size);
   int64_t peak = heap_peak.load();
   while (now > peak && !heap_peak.compare_exchange_weak(peak, now)) {
   }

@@ -37,8 +37,7 @@ inline std::string Name(std::string_view common_name) {
 inline std::string Certificate(std::string_view issuer, std::string_view subject,
                                size_t padding = 0, std::string_view serial = "\x01") {
   std::string algorithm = Tlv(0x30, Tlv(0x06, "\x2a\x86\x48\xce\x3d\x04\x03\x02"));
-  std::string validity =
-      Tlv(0x30, Tlv(0x17, "240101000000Z") + Tlv(0x17, "340101000000Z"));
+  std::string validity = Tlv(0x30, Tlv(0x17, "240101000000Z") + Tlv(0x17, "340101000000Z"));
   std::string key = Tlv(0x30, algorithm + Tlv(0x03, std::string(66, '\x04')));
   std::string tbs = Tlv(0xa0, Tlv(0x02, "\x02")) + Tlv(0x02, serial) + algorithm +
                     std::string(issuer) + validity + std::string(subject) + key;

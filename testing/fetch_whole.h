@@ -12,7 +12,8 @@ namespace repowatch {
 
 // client.Open(link, user_agent) read to its end: fails as Open fails; a body that broke off
 // carries the failure's text in stream_error.
-Result<LoadedDocument> FetchWhole(const FeedClient& client, std::string_view link, std::string_view user_agent);
+Result<LoadedDocument> FetchWhole(const FeedClient& client, std::string_view link,
+                                  std::string_view user_agent);
 
 }  // namespace repowatch
 

@@ -21,7 +21,8 @@ std::string GzipMember(std::string_view data) {
   return out;
 }
 
-Result<void> DecodeGzip(GzipDecoder& decoder, std::string_view input, std::string* out, uint64_t max_size) {
+Result<void> DecodeGzip(GzipDecoder& decoder, std::string_view input, std::string* out,
+                        uint64_t max_size) {
   // Decoding stops as soon as out holds more than max_size bytes.
   while (out->size() <= max_size) {
     const uint64_t room = max_size - out->size();  // growth past it ends decoding

@@ -18,7 +18,8 @@ std::string GzipMember(std::string_view data);
 // Decodes the next compressed bytes with `decoder` and appends the output to *out. Returns
 // early, with success, once out->size() exceeds `max_size` (the rest of the input is then
 // not decoded). Fails as GzipDecoder::DecodeSome does.
-Result<void> DecodeGzip(GzipDecoder& decoder, std::string_view input, std::string* out, uint64_t max_size);
+Result<void> DecodeGzip(GzipDecoder& decoder, std::string_view input, std::string* out,
+                        uint64_t max_size);
 
 }  // namespace repowatch
 

@@ -60,8 +60,9 @@ bool ExpectReadPathsAgree(std::string_view bytes, std::string_view label) {
             bytes, broken ? std::optional<std::string>("unexpected EOF") : std::nullopt, chunk);
         const Result<std::vector<FeedEntry>> read = ReadJsonFeed(stream, limit);
         if (!Same(read, expected)) {
-          ADD_FAILURE() << label << ": limit " << (limit == kAllEntries ? "all" : std::to_string(limit))
-                        << ", chunks of " << chunk << (broken ? ", broken off" : "")
+          ADD_FAILURE() << label << ": limit "
+                        << (limit == kAllEntries ? "all" : std::to_string(limit)) << ", chunks of "
+                        << chunk << (broken ? ", broken off" : "")
                         << "\n  document: " << bytes.substr(0, 600)
                         << "\n  streaming: " << Describe(read)
                         << "\n  expected:  " << Describe(expected);

@@ -16,12 +16,14 @@ constexpr std::string_view kStep = "Skip";
 bool SkipMemberName(JsonTokenizer* tokens, JsonProblem* problem) {
   int c = tokens->NextByte();
   if (c < 0) return tokens->FailAtEnd(kStep, problem);
-  if (c != '"') return tokens->FailAtByte(kStep, "expect \" for an object field, but found ", problem);
+  if (c != '"')
+    return tokens->FailAtByte(kStep, "expect \" for an object field, but found ", problem);
   if (!tokens->SkipStringBody(problem)) return false;
   tokens->SkipSpace();
   c = tokens->NextByte();
   if (c < 0) return tokens->FailAtEnd(kStep, problem);
-  if (c != ':') return tokens->FailAtByte(kStep, "expect : after object field, but found ", problem);
+  if (c != ':')
+    return tokens->FailAtByte(kStep, "expect : after object field, but found ", problem);
   tokens->SkipSpace();
   return true;
 }
@@ -78,8 +80,8 @@ bool SkipJsonValue(JsonTokenizer* tokens, JsonProblem* problem) {
         continue;
       }
       if (c < 0) return tokens->FailAtEnd(kStep, problem);
-      return tokens->FailAtByte(kStep, in_object ? "expect , or }, but found " : "expect , or ], but found ",
-                                problem);
+      return tokens->FailAtByte(
+          kStep, in_object ? "expect , or }, but found " : "expect , or ], but found ", problem);
     }
   }
 }

@@ -54,7 +54,8 @@ TEST(StartsWithJsonValueTest, JudgesTheFirstValue) {
       // Long strings, so that the bytes in question lie past the first few words.
       {"{\"a\":\"" + std::string(21, '\x80') + "\\\"" + std::string(17, 'z') + "\"}", true},
       {"{\"a\":\"" + std::string(21, '\xff') + "\x1f" + std::string(17, ' ') + "\"}", false},
-      {"{\"a\":\"" + std::string(22, 'y') + std::string(1, '\0') + std::string(17, 'y') + "\"}", false},
+      {"{\"a\":\"" + std::string(22, 'y') + std::string(1, '\0') + std::string(17, 'y') + "\"}",
+       false},
       {"{\"a\":\"" + std::string(40, 'y') + "\\q" + std::string(17, 'y') + "\"}", false},
       {"{\"a\":\"" + std::string(40, 'y'), false},
   };

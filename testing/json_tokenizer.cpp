@@ -14,7 +14,6 @@ namespace {
 
 using namespace json_blocks;
 
-
 bool IsHexDigit(int c) { return c >= 0 && kHexValues[static_cast<size_t>(c)] >= 0; }
 
 std::string DecimalText(uint64_t value) {
@@ -34,7 +33,8 @@ void JsonTokenizer::SkipSpace() {
   }
 }
 
-bool JsonTokenizer::FailHere(std::string_view step, std::string_view text, JsonProblem* problem) const {
+bool JsonTokenizer::FailHere(std::string_view step, std::string_view text,
+                             JsonProblem* problem) const {
   problem->message.assign(step);
   problem->message += ": ";
   problem->message += text;
@@ -273,7 +273,8 @@ bool JsonTokenizer::OpenArrayOrNull(bool* is_array, JsonProblem* problem) {
   return OpenOrNull('[', "ReadArray", "expect [ or n, but found ", is_array, problem);
 }
 
-bool JsonTokenizer::NextMember(bool first, std::string_view* key, bool* done, JsonProblem* problem) {
+bool JsonTokenizer::NextMember(bool first, std::string_view* key, bool* done,
+                               JsonProblem* problem) {
   *done = false;
   SkipSpace();
   int c = NextByte();
@@ -385,7 +386,8 @@ bool JsonTokenizer::SkipNumber(JsonProblem* problem) {
     if (PeekByte() == '+' || PeekByte() == '-') Advance();
     c = NextByte();
     if (c < 0) return FailAtEnd("Skip", problem);
-    if (!IsJsonDigit(c)) return FailAtByte("Skip", "expect a digit in the exponent, but found ", problem);
+    if (!IsJsonDigit(c))
+      return FailAtByte("Skip", "expect a digit in the exponent, but found ", problem);
     while (IsJsonDigit(PeekByte())) Advance();
   }
   return true;

@@ -25,13 +25,15 @@ TEST(JsonTokenizerTest, DecodesStrings) {
       {R"("\"\\\/\b\f\n\r\t")", "\"\\/\b\f\n\r\t"},
       {R"("\u0041\u00e9\u4E2D")", "A\xC3\xA9\xE4\xB8\xAD"},
       {R"("\u0000")", std::string(1, '\0')},
-      {R"("\ud83d\ude00")", "\xF0\x9F\x98\x80"},             // surrogate pair
-      {R"("\ud83dx")", "\xEF\xBF\xBDx"},                     // high surrogate alone
-      {R"("\ude00\ud83d")", "\xEF\xBF\xBD\xEF\xBF\xBD"},     // low, then high at the end
-      {R"("\ud83d\u0041")", "\xEF\xBF\xBD" "A"},             // high before a non-surrogate
+      {R"("\ud83d\ude00")", "\xF0\x9F\x98\x80"},          // surrogate pair
+      {R"("\ud83dx")", "\xEF\xBF\xBDx"},                  // high surrogate alone
+      {R"("\ude00\ud83d")", "\xEF\xBF\xBD\xEF\xBF\xBD"},  // low, then high at the end
+      {R"("\ud83d\u0041")",
+       "\xEF\xBF\xBD"
+       "A"},  // high before a non-surrogate
       {R"("\ud83d\ud83d\ude00")", "\xEF\xBF\xBD\xF0\x9F\x98\x80"},
-      {"\"\xFF\xFE raw \xC3\"", "\xFF\xFE raw \xC3"},          // not UTF-8: passed through
-      {"\"tab\there\"", "tab\there"},                          // raw control byte kept
+      {"\"\xFF\xFE raw \xC3\"", "\xFF\xFE raw \xC3"},  // not UTF-8: passed through
+      {"\"tab\there\"", "tab\there"},                  // raw control byte kept
       {"null", ""},
       // Long runs, with the escapes and the closing quote at every offset within a word.
       {"\"" + std::string(17, '\xE4') + "\\n" + std::string(9, 'x') + "\\\"" + std::string(3, 'y') +
@@ -175,7 +177,9 @@ ReferenceResult ReferenceStringBody(std::string_view in, size_t at, bool strict)
     }
     if (strict && c < 0x20) {
       const char* hex = "0123456789abcdef";
-      return fail(std::string("control character in string, found byte 0x") + hex[c >> 4] + hex[c & 15], at);
+      return fail(
+          std::string("control character in string, found byte 0x") + hex[c >> 4] + hex[c & 15],
+          at);
     }
     if (c != '\\') {
       r.text.push_back(static_cast<char>(c));
@@ -194,7 +198,8 @@ ReferenceResult ReferenceStringBody(std::string_view in, size_t at, bool strict)
     for (int i = 0; i < 4; ++i) {
       if (at == in.size()) return end();
       char d = in[at++];
-      if (ReferenceHex(d) < 0) return fail(std::string("expect a hex digit in \\u escape, but found ") + d, at);
+      if (ReferenceHex(d) < 0)
+        return fail(std::string("expect a hex digit in \\u escape, but found ") + d, at);
       unit = unit * 16 + ReferenceHex(d);
     }
     int code = unit;
@@ -223,9 +228,35 @@ TEST(JsonTokenizerTest, StringLoopsAgreeWithAPlainReading) {
   // control and non-ASCII bytes, quotes; strung together at random lengths so that stops
   // fall at every offset within a word and near the end of the input.
   const std::string_view pieces[] = {
-      "a", "abcdefg", "0123456789ABCDEF", "\xC3\xA9", "\xFF", "\x01", "\x1F", " ", "\"",
-      "\\", "\\\"", "\\\\", "\\/", "\\b", "\\n", "\\t", "\\u", "\\u003c", "\\u00E9", "\\u4e2d",
-      "\\ud83d", "\\ude00", "\\uD83D\\uDE00", "\\u12", "\\uG", "\\x", "u", "D8", "dc",
+      "a",
+      "abcdefg",
+      "0123456789ABCDEF",
+      "\xC3\xA9",
+      "\xFF",
+      "\x01",
+      "\x1F",
+      " ",
+      "\"",
+      "\\",
+      "\\\"",
+      "\\\\",
+      "\\/",
+      "\\b",
+      "\\n",
+      "\\t",
+      "\\u",
+      "\\u003c",
+      "\\u00E9",
+      "\\u4e2d",
+      "\\ud83d",
+      "\\ude00",
+      "\\uD83D\\uDE00",
+      "\\u12",
+      "\\uG",
+      "\\x",
+      "u",
+      "D8",
+      "dc",
   };
   std::mt19937 random(20240501);
   std::uniform_int_distribution<size_t> pick(0, std::size(pieces) - 1);

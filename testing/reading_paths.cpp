@@ -54,7 +54,8 @@ bool ReadingPathsAgree(ReadEntriesFunction read, std::string_view document,
       const std::string chunked = ReadOutcome(read, document, stream_error, limit, 3);
       if (chunked != want) {
         ADD_FAILURE() << label << ": limit 1 in 3-byte chunks\n got:\n"
-                      << chunked << " want:\n" << want;
+                      << chunked << " want:\n"
+                      << want;
         return false;
       }
     }
@@ -64,7 +65,8 @@ bool ReadingPathsAgree(ReadEntriesFunction read, std::string_view document,
     const std::string got = ReadOutcome(read, document, stream_error, kAllEntries, chunk_size);
     if (got != want) {
       ADD_FAILURE() << label << ": " << chunk_size << "-byte chunks\n got:\n"
-                    << got << " want:\n" << want;
+                    << got << " want:\n"
+                    << want;
       return false;
     }
   }
@@ -75,7 +77,7 @@ void ExpectReadingPathsAgreeWhenDamaged(ReadEntriesFunction read, const std::str
                                         const std::string& label) {
   if (!ReadingPathsAgree(read, document, std::nullopt, label)) return;
   const std::optional<std::string> broke_off = "unexpected EOF reading body";
-  const std::vector<std::string> damages = {"<", "&", "/", "\"", ">", std::string(1, '\0'),
+  const std::vector<std::string> damages = {"<",    "&", "/", "\"", ">", std::string(1, '\0'),
                                             "\xFF", "%"};
   for (size_t at = 0; at < document.size(); ++at) {
     const std::string cut = document.substr(0, at);

@@ -25,9 +25,8 @@ std::string Outcome(const Result<std::vector<FeedEntry>>& result);
 
 // Reads `document` with `read` through a MemoryDocumentStream of `chunk_size` chunks.
 Result<std::vector<FeedEntry>> ReadDocument(
-    ReadEntriesFunction read, std::string_view document,
-    std::optional<std::string> stream_error, size_t dated_limit,
-    size_t chunk_size = MemoryDocumentStream::kDefaultChunkSize);
+    ReadEntriesFunction read, std::string_view document, std::optional<std::string> stream_error,
+    size_t dated_limit, size_t chunk_size = MemoryDocumentStream::kDefaultChunkSize);
 
 // Outcome(ReadDocument(...)).
 std::string ReadOutcome(ReadEntriesFunction read, std::string_view document,

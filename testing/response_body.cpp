@@ -60,7 +60,8 @@ bool ResponseBody::Append(std::string_view raw) {
   if (gzip_ == nullptr) {
     // One byte past the cap is enough to know the body is too large.
     uint64_t room = max_bytes_ - document_.bytes.size();
-    std::string_view kept = raw.substr(0, static_cast<size_t>(std::min<uint64_t>(raw.size(), room + 1)));
+    std::string_view kept =
+        raw.substr(0, static_cast<size_t>(std::min<uint64_t>(raw.size(), room + 1)));
     MakeRoom(kept.size());
     document_.bytes.append(kept);
   } else {

@@ -74,10 +74,10 @@ std::optional<std::string> DecodeBase64Prefix(std::string_view text, size_t max_
   size_t bound = text.size() / 4 * 3;
   if (bound > 2 && max_bytes < bound - 2) bound = max_bytes + 2;
   std::string out(bound, '\0');
-  size_t size = 0;      // bytes of `out` written
-  uint32_t group = 0;   // sextets of the current quantum
-  int filled = 0;       // sextets in `group`
-  int padding = 0;      // "=" seen so far; only more "=" may follow one
+  size_t size = 0;     // bytes of `out` written
+  uint32_t group = 0;  // sextets of the current quantum
+  int filled = 0;      // sextets in `group`
+  int padding = 0;     // "=" seen so far; only more "=" may follow one
   if (max_bytes == 0) {
     out.clear();
     return out;

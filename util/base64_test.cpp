@@ -39,8 +39,8 @@ TEST(DecodeBase64, DecodesPaddedText) {
 }
 
 TEST(DecodeBase64, RejectsWhatIsNotBase64) {
-  for (const char* text : {"SGVsbG8", "SGVsbG8==", "SGV$bG8=", "S===", "====", "SGk=SGk=",
-                           "SG k=", "SGk\t=", "SG=k", "-_8="}) {
+  for (const char* text : {"SGVsbG8", "SGVsbG8==", "SGV$bG8=", "S===", "====", "SGk=SGk=", "SG k=",
+                           "SGk\t=", "SG=k", "-_8="}) {
     EXPECT_EQ(DecodeBase64(text), std::nullopt) << text;
   }
 }

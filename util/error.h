@@ -35,11 +35,11 @@ inline std::unexpected<Error> Fail(std::string message) {
 
 // Returns the error of a failed Result (of any value type) from the enclosing function, whose
 // own result type must be a Result.
-#define RW_RETURN_IF_ERROR(expr)                          \
-  do {                                                    \
-    if (auto rw_status_ = (expr); !rw_status_) {          \
+#define RW_RETURN_IF_ERROR(expr)                             \
+  do {                                                       \
+    if (auto rw_status_ = (expr); !rw_status_) {             \
       return std::unexpected(std::move(rw_status_.error())); \
-    }                                                     \
+    }                                                        \
   } while (0)
 
 // Evaluates `expr`, a Result; on failure returns its error from the enclosing function (whose

@@ -9,7 +9,8 @@ namespace {
 const char kHex[] = "0123456789abcdef";
 
 void AppendHex(std::string* out, unsigned value, int digits) {
-  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out->push_back(kHex[(value >> shift) & 0xF]);
+  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
+    out->push_back(kHex[(value >> shift) & 0xF]);
 }
 
 // Printable: graphic characters and the ASCII space. Treated as not printable: controls,
@@ -18,8 +19,8 @@ void AppendHex(std::string* out, unsigned value, int digits) {
 bool IsPrintable(int c) {
   if (c < 0x20 || c == 0x7F) return false;
   if (c < 0x7F) return true;
-  if (c < 0xA0) return false;                 // C1 controls
-  if (c == 0xA0 || c == 0xAD) return false;   // no-break space, soft hyphen
+  if (c < 0xA0) return false;                // C1 controls
+  if (c == 0xA0 || c == 0xAD) return false;  // no-break space, soft hyphen
   if (c == 0x061C || c == 0x180E || c == 0x1680) return false;
   if (c >= 0x2000 && c <= 0x200F) return false;  // spaces, zero-width and direction marks
   if (c >= 0x2028 && c <= 0x202F) return false;  // separators, embeddings, narrow space

@@ -11,9 +11,18 @@ TEST(StringsTest, TrimUnicodeSpace) {
   } cases[] = {
       {"", ""},
       {" \t\r\n x y \n", "x y"},
-      {"\xc2\xa0" "a" "\xe3\x80\x80", "a"},
-      {"\xe2\x80\x83" "b" "\xe2\x80\xa8", "b"},
-      {"\xe2\x80\x8b" "c", "\xe2\x80\x8b" "c"},  // zero-width space is not white space
+      {"\xc2\xa0"
+       "a"
+       "\xe3\x80\x80",
+       "a"},
+      {"\xe2\x80\x83"
+       "b"
+       "\xe2\x80\xa8",
+       "b"},
+      {"\xe2\x80\x8b"
+       "c",
+       "\xe2\x80\x8b"
+       "c"},  // zero-width space is not white space
       {"\xe2\x82\xac", "\xe2\x82\xac"},
       {"\xc2", "\xc2"},
   };

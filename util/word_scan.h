@@ -40,9 +40,7 @@ inline ScanWord BytesBelow(ScanWord word, unsigned char limit) {
 }
 
 // Marks the bytes of `word` at 0x80 and above (exactly those).
-inline ScanWord BytesFrom0x80(ScanWord word) {
-  return word & kScanHighBits;
-}
+inline ScanWord BytesFrom0x80(ScanWord word) { return word & kScanHighBits; }
 
 // On a little-endian target, the index of the first byte `mask` marks; kScanWordBytes when
 // it marks none.

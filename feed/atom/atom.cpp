@@ -88,8 +88,7 @@ FeedEntry ToFeedEntry(EntryState&& state) {
   return entry;
 }
 
-Result<void> ReadFeedChildren(XmlPullReader& reader, std::string_view name,
-                              KeptEntries* entries);
+Result<void> ReadFeedChildren(XmlPullReader& reader, std::string_view name, KeptEntries* entries);
 
 // Walks an entry element up to its end tag. With `state` null the entry is only validated:
 // its texts are passed over, nothing is decoded, resolved or parsed.
@@ -122,8 +121,7 @@ Result<void> ReadEntry(XmlPullReader& reader, EntryState* state) {
 // children but no entries) up to its end tag. Entries go to `*entries` when it is not null
 // and not yet full, and are only validated once it is; elsewhere an entry element is
 // skipped. The feed's own texts reach no entry and are passed over.
-Result<void> ReadFeedChildren(XmlPullReader& reader, std::string_view name,
-                              KeptEntries* entries) {
+Result<void> ReadFeedChildren(XmlPullReader& reader, std::string_view name, KeptEntries* entries) {
   auto visit = [&](std::string_view child) -> Result<void> {
     if (child == "entry" && entries != nullptr) {
       if (entries->full()) return ReadEntry(reader, nullptr);

@@ -39,35 +39,37 @@ class AtomGenerator {
   std::string Entry(int index) {
     std::string entry = "<entry" + Pick({"", "", " xml:base=\"http://other.example/x/\""}) + ">";
     std::vector<std::string> children;
-    children.push_back(Pick({"", "<title>Entry " + std::to_string(index) + "</title>",
-                             "<title type=\"html\">&lt;b&gt;E" + std::to_string(index) +
-                                 "&lt;/b&gt;</title>",
-                             "<title><![CDATA[C & " + std::to_string(index) + "]]></title>"}));
-    children.push_back(Pick({"", "<published>" + Date(index) + "</published>",
-                             "<updated>" + Date(index) + "</updated>",
-                             "<issued>" + Date(index) + "</issued>",
-                             "<published>not a date</published>",
-                             "<updated>" + Date(index + 1) + "</updated><published>" +
-                                 Date(index) + "</published>"}));
-    children.push_back(Pick({"", "<link href=\"http://example.org/e" + std::to_string(index) + "\"/>",
-                             "<link rel=\"alternate\" href=\"e" + std::to_string(index) + ".html\"/>",
-                             "<link rel=\"self\" href=\"http://s/\"/><link href=\"../up\"/>",
-                             "<link rel=\"\" HREF=\"x\" href=\"http://h/a b\"/>"}));
-    children.push_back(Pick({"", "<content type=\"html\">&lt;p&gt;text &lt;a href=\"r\"&gt;a&lt;/a&gt;&lt;/p&gt;</content>",
-                             "<content type=\"xhtml\"><div xmlns=\"http://www.w3.org/1999/xhtml\"><p>x</p></div></content>",
-                             "<content mode=\"base64\" type=\"text/plain\">aGVsbG8=</content>",
-                             "<content>plain &amp; simple</content>"}));
+    children.push_back(
+        Pick({"", "<title>Entry " + std::to_string(index) + "</title>",
+              "<title type=\"html\">&lt;b&gt;E" + std::to_string(index) + "&lt;/b&gt;</title>",
+              "<title><![CDATA[C & " + std::to_string(index) + "]]></title>"}));
+    children.push_back(Pick(
+        {"", "<published>" + Date(index) + "</published>", "<updated>" + Date(index) + "</updated>",
+         "<issued>" + Date(index) + "</issued>", "<published>not a date</published>",
+         "<updated>" + Date(index + 1) + "</updated><published>" + Date(index) + "</published>"}));
+    children.push_back(
+        Pick({"", "<link href=\"http://example.org/e" + std::to_string(index) + "\"/>",
+              "<link rel=\"alternate\" href=\"e" + std::to_string(index) + ".html\"/>",
+              "<link rel=\"self\" href=\"http://s/\"/><link href=\"../up\"/>",
+              "<link rel=\"\" HREF=\"x\" href=\"http://h/a b\"/>"}));
+    children.push_back(Pick(
+        {"",
+         "<content type=\"html\">&lt;p&gt;text &lt;a href=\"r\"&gt;a&lt;/a&gt;&lt;/p&gt;</content>",
+         "<content type=\"xhtml\"><div "
+         "xmlns=\"http://www.w3.org/1999/xhtml\"><p>x</p></div></content>",
+         "<content mode=\"base64\" type=\"text/plain\">aGVsbG8=</content>",
+         "<content>plain &amp; simple</content>"}));
     children.push_back(Pick({"", "<author><name>n</name><uri>/u</uri><m:x/></author>",
                              "<m:thumb url=\"http://i/\" href=\"t\"><m:y href=\"%zz\"/></m:thumb>",
                              "<source><title>s</title><entry><title>inner</title></entry></source>",
                              "<category term=\"c\"/><summary>s</summary>", "<foo><bar/>t</foo>"}));
     // Faults: an invalid link on an element stepped onto, broken structure, bad markup.
     if (Chance(4)) {
-      children.push_back(Pick({"<link href=\"%zz\"/>", "<m:x href=\"%zz\"/>", "<summary src=\"%41%zz\">s</summary>",
-                               "<author><uri href=\"%zz\">u</uri></author>",
-                               "<source><link href=\"%yy\"/></source>", "<title>x</wrong>",
-                               "<title>a &#0; b</title>", "<content type=\"html\">a<b</content>",
-                               "<generator>g</generator></entry></feed><feed>"}));
+      children.push_back(Pick(
+          {"<link href=\"%zz\"/>", "<m:x href=\"%zz\"/>", "<summary src=\"%41%zz\">s</summary>",
+           "<author><uri href=\"%zz\">u</uri></author>", "<source><link href=\"%yy\"/></source>",
+           "<title>x</wrong>", "<title>a &#0; b</title>", "<content type=\"html\">a<b</content>",
+           "<generator>g</generator></entry></feed><feed>"}));
     }
     std::shuffle(children.begin(), children.end(), random_);
     for (const std::string& child : children) entry += child;
@@ -126,14 +128,14 @@ TEST(AtomReadingPaths, DamagedDocumentsReadAlike) {
 // Where the document's first bytes already fail, and where a fault lies just past the
 // limit's last entry.
 TEST(AtomReadingPaths, FaultsPastTheLimitStillFail) {
-  const std::string head = "<feed xmlns=\"http://www.w3.org/2005/Atom\">"
-                           "<entry><updated>2024-01-15T08:30:00Z</updated></entry>";
+  const std::string head =
+      "<feed xmlns=\"http://www.w3.org/2005/Atom\">"
+      "<entry><updated>2024-01-15T08:30:00Z</updated></entry>";
   const struct {
     std::string tail;
     const char* want;
   } cases[] = {
-      {"<entry><link href=\"%zz\"/></entry></feed>",
-       "parse \"%zz\": invalid URL escape \"%zz\""},
+      {"<entry><link href=\"%zz\"/></entry></feed>", "parse \"%zz\": invalid URL escape \"%zz\""},
       {"<entry><m:x xmlns:m=\"urn:m\" href=\"%zz\"/></entry></feed>",
        "parse \"%zz\": invalid URL escape \"%zz\""},
       {"<entry><title>cut", "XML syntax error on line 1: unexpected EOF"},
@@ -152,9 +154,7 @@ TEST(AtomReadingPaths, FaultsPastTheLimitStillFail) {
   }
 }
 
-TEST(AtomReadingPaths, CorpusReadsAlike) {
-  ExpectCorpusReadsAlike(ReadAtomFeed);
-}
+TEST(AtomReadingPaths, CorpusReadsAlike) { ExpectCorpusReadsAlike(ReadAtomFeed); }
 
 }  // namespace
 }  // namespace repowatch

@@ -10,8 +10,9 @@
 namespace repowatch {
 namespace {
 
-constexpr char kHead[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                         "<feed xmlns=\"http://www.w3.org/2005/Atom\">\n";
+constexpr char kHead[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<feed xmlns=\"http://www.w3.org/2005/Atom\">\n";
 
 // The whole reading of `body`; every document read so is also read by the other paths,
 // which must agree with it.
@@ -30,7 +31,8 @@ std::vector<FeedEntry> ReadOk(const std::string& body) {
 constexpr int64_t kJan15 = 1705307400;
 
 TEST(AtomTest, GitHubStyleReleaseEntry) {
-  std::string doc = std::string(kHead) +
+  std::string doc =
+      std::string(kHead) +
       "  <id>tag:github.com,2008:https://github.com/o/r/releases</id>\n"
       "  <link type=\"text/html\" rel=\"alternate\" href=\"https://github.com/o/r/releases\"/>\n"
       "  <title>Release notes from r</title>\n"
@@ -38,11 +40,13 @@ TEST(AtomTest, GitHubStyleReleaseEntry) {
       "  <entry>\n"
       "    <id>tag:github.com,2008:Repository/1/v1.2.0</id>\n"
       "    <updated>2024-01-15T08:30:00Z</updated>\n"
-      "    <link rel=\"alternate\" type=\"text/html\" href=\"https://github.com/o/r/releases/tag/v1.2.0\"/>\n"
+      "    <link rel=\"alternate\" type=\"text/html\" "
+      "href=\"https://github.com/o/r/releases/tag/v1.2.0\"/>\n"
       "    <title>v1.2.0</title>\n"
       "    <content type=\"html\">&lt;p&gt;Fixes &amp;amp; more&lt;/p&gt;</content>\n"
       "    <author><name>someone</name></author>\n"
-      "    <media:thumbnail xmlns:media=\"http://search.yahoo.com/mrss/\" height=\"30\" width=\"30\" url=\"https://avatars.example/u/1\"/>\n"
+      "    <media:thumbnail xmlns:media=\"http://search.yahoo.com/mrss/\" height=\"30\" "
+      "width=\"30\" url=\"https://avatars.example/u/1\"/>\n"
       "  </entry>\n"
       "</feed>\n";
   std::vector<FeedEntry> entries = ReadOk(doc);
@@ -69,8 +73,8 @@ TEST(AtomTest, LinkChoice) {
       {"<link rel=\"alternate\" href=\"HTTP://x/a b\"/>", "http://x/a%20b"},
   };
   for (const Case& c : cases) {
-    std::vector<FeedEntry> entries = ReadOk(std::string(kHead) + "<entry>" + c.links +
-                                            "</entry></feed>");
+    std::vector<FeedEntry> entries =
+        ReadOk(std::string(kHead) + "<entry>" + c.links + "</entry></feed>");
     ASSERT_EQ(entries.size(), 1u) << c.links;
     EXPECT_EQ(entries[0].link, c.want) << c.links;
   }
@@ -121,9 +125,10 @@ TEST(AtomTest, SummaryNeverStandsInForContent) {
 }
 
 TEST(AtomTest, ElementNamesInOtherCases) {
-  std::vector<FeedEntry> entries = ReadOk(
-      std::string(kHead) + "<Entry><TITLE>Upper</TITLE><Link href=\"http://x/\"/>"
-      "<CONTRIBUTOR><Name>n</Name></CONTRIBUTOR><Category term=\"c\"/></Entry></feed>");
+  std::vector<FeedEntry> entries =
+      ReadOk(std::string(kHead) +
+             "<Entry><TITLE>Upper</TITLE><Link href=\"http://x/\"/>"
+             "<CONTRIBUTOR><Name>n</Name></CONTRIBUTOR><Category term=\"c\"/></Entry></feed>");
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].title, "Upper");
   EXPECT_EQ(entries[0].link, "http://x/");
@@ -131,9 +136,9 @@ TEST(AtomTest, ElementNamesInOtherCases) {
 
 TEST(AtomTest, LongChildNamesMatchNoKnownName) {
   const std::string long_name(40, 'x');
-  std::vector<FeedEntry> entries = ReadOk(
-      std::string(kHead) + "<entry><title>t</title><title" + long_name + ">no</title" + long_name +
-      "><CONTENT" + long_name + ">no</CONTENT" + long_name + "></entry></feed>");
+  std::vector<FeedEntry> entries =
+      ReadOk(std::string(kHead) + "<entry><title>t</title><title" + long_name + ">no</title" +
+             long_name + "><CONTENT" + long_name + ">no</CONTENT" + long_name + "></entry></feed>");
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].title, "t");
   EXPECT_EQ(entries[0].content, "");
@@ -147,18 +152,20 @@ TEST(AtomTest, StructureCases) {
                      "</a:title></a:entry></a:feed>")
                   .empty());
   // An entry nested below another element is not an entry of the feed.
-  EXPECT_TRUE(ReadOk(std::string(kHead) + "<group><entry><title>x</title></entry></group></feed>")
-                  .empty());
+  EXPECT_TRUE(
+      ReadOk(std::string(kHead) + "<group><entry><title>x</title></entry></group></feed>").empty());
   // A source element carries feed children; its title is not the entry's.
-  std::vector<FeedEntry> entries = ReadOk(
-      std::string(kHead) + "<entry><title>mine</title><source><title>theirs</title>"
-      "<entry><title>inner</title></entry></source></entry></feed>");
+  std::vector<FeedEntry> entries =
+      ReadOk(std::string(kHead) +
+             "<entry><title>mine</title><source><title>theirs</title>"
+             "<entry><title>inner</title></entry></source></entry></feed>");
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].title, "mine");
   // Entries keep document order; extension elements named like Atom ones are not used.
-  entries = ReadOk(std::string(kHead) +
-                   "<entry><title>one</title><dc:title xmlns:dc=\"http://purl.org/dc/elements/1.1/\">"
-                   "dc</dc:title></entry><entry><title>two</title></entry></feed>");
+  entries =
+      ReadOk(std::string(kHead) +
+             "<entry><title>one</title><dc:title xmlns:dc=\"http://purl.org/dc/elements/1.1/\">"
+             "dc</dc:title></entry><entry><title>two</title></entry></feed>");
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries[0].title, "one");
   EXPECT_EQ(entries[1].title, "two");

@@ -42,9 +42,9 @@ enum class DateForm::Kind : uint8_t {
 
 namespace {
 
-constexpr std::string_view kMonthNames[12] = {
-    "january", "february", "march",     "april",   "may",      "june",
-    "july",    "august",   "september", "october", "november", "december"};
+constexpr std::string_view kMonthNames[12] = {"january",   "february", "march",    "april",
+                                              "may",       "june",     "july",     "august",
+                                              "september", "october",  "november", "december"};
 constexpr std::string_view kWeekdayNames[7] = {"sunday",   "monday", "tuesday", "wednesday",
                                                "thursday", "friday", "saturday"};
 
@@ -95,7 +95,8 @@ bool ReadName(std::string_view text, size_t* pos, const std::string_view* names,
 
 // Whether text[pos] is a point or comma followed by a digit: the start of a fraction.
 bool AtFraction(std::string_view text, size_t pos) {
-  return pos + 1 < text.size() && (text[pos] == '.' || text[pos] == ',') && IsAsciiDigit(text[pos + 1]);
+  return pos + 1 < text.size() && (text[pos] == '.' || text[pos] == ',') &&
+         IsAsciiDigit(text[pos + 1]);
 }
 
 // Reads a point or comma and the digits after it; the first nine digits give *nanos.
@@ -231,14 +232,10 @@ size_t ZoneAbbreviationLength(std::string_view text) {
   size_t upper = 0;
   while (upper < text.size() && upper < 6 && IsAsciiUpper(text[upper])) ++upper;
   switch (upper) {
-    case 3:
-      return 3;
-    case 4:
-      return text[3] == 'T' || text.starts_with("WITA") ? 4 : 0;
-    case 5:
-      return text[4] == 'T' ? 5 : 0;
-    default:
-      return 0;
+    case 3: return 3;
+    case 4: return text[3] == 'T' || text.starts_with("WITA") ? 4 : 0;
+    case 5: return text[4] == 'T' ? 5 : 0;
+    default: return 0;
   }
 }
 
@@ -286,8 +283,7 @@ void DateForm::Tokenize(std::string_view notation) {
 
 DateForm::Start DateForm::StartFor(Kind first) {
   switch (first) {
-    case Kind::kLiteral:
-      return Start::kLiteral;
+    case Kind::kLiteral: return Start::kLiteral;
     case Kind::kYear4:
     case Kind::kYear2:
     case Kind::kMonth2:
@@ -300,15 +296,12 @@ DateForm::Start DateForm::StartFor(Kind first) {
     case Kind::kMinute2:
     case Kind::kMinute:
     case Kind::kSecond2:
-    case Kind::kSecond:
-      return Start::kDigit;
+    case Kind::kSecond: return Start::kDigit;
     case Kind::kMonthAbbreviation:
     case Kind::kMonthName:
     case Kind::kWeekdayAbbreviation:
-    case Kind::kWeekdayName:
-      return Start::kLetter;
-    default:
-      return Start::kAny;
+    case Kind::kWeekdayName: return Start::kLetter;
+    default: return Start::kAny;
   }
 }
 
@@ -349,14 +342,10 @@ void DateForm::MarkMeaningfulLiterals() {
 bool DateForm::MayStartWith(std::string_view text) const {
   if (text.empty()) return true;
   switch (start_) {
-    case Start::kAny:
-      return true;
-    case Start::kDigit:
-      return IsAsciiDigit(text[0]);
-    case Start::kLetter:
-      return IsAsciiAlpha(text[0]);
-    case Start::kLiteral:
-      return text[0] == tokens_[0].literal;
+    case Start::kAny: return true;
+    case Start::kDigit: return IsAsciiDigit(text[0]);
+    case Start::kLetter: return IsAsciiAlpha(text[0]);
+    case Start::kLiteral: return text[0] == tokens_[0].literal;
   }
   return true;
 }
@@ -392,16 +381,13 @@ bool DateForm::ReadToken(const Token& token, std::string_view text, size_t* pos,
       if (text[*pos] != ' ') return false;
       while (*pos < text.size() && text[*pos] == ' ') ++*pos;
       return true;
-    case Kind::kYear4:
-      return ReadNumber(text, pos, 4, 4, 0, 9999, &out->year);
+    case Kind::kYear4: return ReadNumber(text, pos, 4, 4, 0, 9999, &out->year);
     case Kind::kYear2:
       if (!ReadNumber(text, pos, 2, 2, 0, 99, &value)) return false;
       out->year = value >= 69 ? 1900 + value : 2000 + value;
       return true;
-    case Kind::kMonth2:
-      return ReadNumber(text, pos, 2, 2, 1, 12, &out->month);
-    case Kind::kMonth:
-      return ReadNumber(text, pos, 1, 2, 1, 12, &out->month);
+    case Kind::kMonth2: return ReadNumber(text, pos, 2, 2, 1, 12, &out->month);
+    case Kind::kMonth: return ReadNumber(text, pos, 1, 2, 1, 12, &out->month);
     case Kind::kMonthAbbreviation:
     case Kind::kMonthName:
       if (!ReadName(text, pos, kMonthNames, 12, token.kind == Kind::kMonthAbbreviation ? 3 : 0,
@@ -411,27 +397,20 @@ bool DateForm::ReadToken(const Token& token, std::string_view text, size_t* pos,
       out->month = value + 1;
       return true;
     // Days are checked against the length of their month once the whole text is read.
-    case Kind::kDay2:
-      return ReadNumber(text, pos, 2, 2, 0, 99, &out->day);
+    case Kind::kDay2: return ReadNumber(text, pos, 2, 2, 0, 99, &out->day);
     case Kind::kDayAfterSpace:
       if (*pos < text.size() && text[*pos] == ' ') ++*pos;
       return ReadNumber(text, pos, 1, 2, 0, 99, &out->day);
-    case Kind::kDay:
-      return ReadNumber(text, pos, 1, 2, 0, 99, &out->day);
+    case Kind::kDay: return ReadNumber(text, pos, 1, 2, 0, 99, &out->day);
     case Kind::kWeekdayAbbreviation:
     case Kind::kWeekdayName:
-      return ReadName(text, pos, kWeekdayNames, 7,
-                      token.kind == Kind::kWeekdayAbbreviation ? 3 : 0, &value);
-    case Kind::kHour:
-      return ReadNumber(text, pos, 1, 2, 0, 23, &out->hour);
-    case Kind::kHour12:
-      return ReadNumber(text, pos, 1, 2, 0, 12, &out->hour);
-    case Kind::kHour12Two:
-      return ReadNumber(text, pos, 2, 2, 0, 12, &out->hour);
-    case Kind::kMinute2:
-      return ReadNumber(text, pos, 2, 2, 0, 59, &out->minute);
-    case Kind::kMinute:
-      return ReadNumber(text, pos, 1, 2, 0, 59, &out->minute);
+      return ReadName(text, pos, kWeekdayNames, 7, token.kind == Kind::kWeekdayAbbreviation ? 3 : 0,
+                      &value);
+    case Kind::kHour: return ReadNumber(text, pos, 1, 2, 0, 23, &out->hour);
+    case Kind::kHour12: return ReadNumber(text, pos, 1, 2, 0, 12, &out->hour);
+    case Kind::kHour12Two: return ReadNumber(text, pos, 2, 2, 0, 12, &out->hour);
+    case Kind::kMinute2: return ReadNumber(text, pos, 2, 2, 0, 59, &out->minute);
+    case Kind::kMinute: return ReadNumber(text, pos, 1, 2, 0, 59, &out->minute);
     case Kind::kSecond2:
     case Kind::kSecond:
       if (!ReadNumber(text, pos, token.kind == Kind::kSecond2 ? 2 : 1, 2, 0, 59, &out->second)) {
@@ -444,8 +423,7 @@ bool DateForm::ReadToken(const Token& token, std::string_view text, size_t* pos,
       if (!ReadMarker(text, pos, token.kind == Kind::kMarkerUpper, &pm)) return false;
       *marker = pm ? Marker::kPm : Marker::kAm;
       return true;
-    case Kind::kTenths:
-      return ReadTenths(text, pos, &out->nanos);
+    case Kind::kTenths: return ReadTenths(text, pos, &out->nanos);
     case Kind::kOffsetHhmm:
       out->has_offset = true;
       return ReadOffset(text, pos, 2, false, &out->offset_seconds);

@@ -34,9 +34,9 @@ struct DateFields {
   int minute = 0;
   int second = 0;
   int32_t nanos = 0;
-  bool has_offset = false;       // a numeric offset or {TZD} was read
-  int32_t offset_seconds = 0;    // east of UTC
-  std::string_view zone;         // the {ZZZ} text, empty when the form has none
+  bool has_offset = false;     // a numeric offset or {TZD} was read
+  int32_t offset_seconds = 0;  // east of UTC
+  std::string_view zone;       // the {ZZZ} text, empty when the form has none
 };
 
 // Length of the zone abbreviation at the start of `text`, or 0 when there is none: "UTC";
@@ -63,8 +63,8 @@ class DateForm {
  private:
   struct Token {
     Kind kind;
-    char literal;            // for plain characters
-    bool takes_fraction;     // for seconds fields not followed by {.f}
+    char literal;         // for plain characters
+    bool takes_fraction;  // for seconds fields not followed by {.f}
   };
 
   // What the first character of a text must be for the first token to read it: a quick

@@ -130,7 +130,7 @@ TEST(DateFormTest, SpacesAndPlainCharacters) {
   const Case cases[] = {
       {"{h} {mm}", "7 05", "0000-01-01 07:05:00.000000000"},
       {"{h} {mm}", "7    05", "0000-01-01 07:05:00.000000000"},  // a run of spaces
-      {"{h} {mm}", "705", "refused"},                           // at least one space
+      {"{h} {mm}", "705", "refused"},                            // at least one space
       {"{YYYY} ", "2024", "2024-01-01 00:00:00.000000000"},      // or the end of the text
       {"{YYYY}T{h}", "2024T7", "2024-01-01 07:00:00.000000000"},
       {"{YYYY}T{h}", "2024t7", "refused"},  // plain letters keep their case
@@ -154,11 +154,11 @@ TEST(DateFormTest, ZoneAbbreviationShapes) {
     const char* text;
     size_t length;
   } cases[] = {
-      {"UTC", 3},    {"ChST", 4},   {"MeST", 4},   {"GMT", 3},    {"GMT+5", 5},
-      {"GMT-23", 6}, {"GMT+24", 3}, {"GMT+", 3},   {"+5", 2},     {"-23)", 3},
-      {"+24", 0},    {"+", 0},      {"EST", 3},    {"EST)", 3},   {"ESTx", 3},
-      {"AEDT", 4},   {"WITA", 4},   {"ABCD", 0},   {"CHADT", 5},  {"ABCDE", 0},
-      {"ABCDEF", 0}, {"ABCDEFT", 0}, {"Est", 0},   {"ES", 0},     {"", 0},
+      {"UTC", 3},    {"ChST", 4},    {"MeST", 4}, {"GMT", 3},   {"GMT+5", 5},
+      {"GMT-23", 6}, {"GMT+24", 3},  {"GMT+", 3}, {"+5", 2},    {"-23)", 3},
+      {"+24", 0},    {"+", 0},       {"EST", 3},  {"EST)", 3},  {"ESTx", 3},
+      {"AEDT", 4},   {"WITA", 4},    {"ABCD", 0}, {"CHADT", 5}, {"ABCDE", 0},
+      {"ABCDEF", 0}, {"ABCDEFT", 0}, {"Est", 0},  {"ES", 0},    {"", 0},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ZoneAbbreviationLength(c.text), c.length) << "\"" << c.text << "\"";

@@ -18,8 +18,10 @@ namespace {
 // timegm is limited to a 32-bit time_t on some targets).
 int64_t Utc(int year, int month, int day, int hour = 0, int minute = 0, int second = 0) {
   int64_t days = 0;
-  for (int y = 1970; y < year; ++y) days += (y % 4 == 0 && (y % 100 != 0 || y % 400 == 0)) ? 366 : 365;
-  for (int y = year; y < 1970; ++y) days -= (y % 4 == 0 && (y % 100 != 0 || y % 400 == 0)) ? 366 : 365;
+  for (int y = 1970; y < year; ++y)
+    days += (y % 4 == 0 && (y % 100 != 0 || y % 400 == 0)) ? 366 : 365;
+  for (int y = year; y < 1970; ++y)
+    days -= (y % 4 == 0 && (y % 100 != 0 || y % 400 == 0)) ? 366 : 365;
   static const int kMonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   for (int m = 1; m < month; ++m) {
     days += kMonthDays[m - 1];
@@ -87,7 +89,7 @@ TEST_F(ParseFeedDateTest, CommonFeedDates) {
       {"Mon, 15 Jan 2024 08:30:00 GMT", Utc(2024, 1, 15, 8, 30)},
       {"Mon, 15 Jan 2024 08:30:00 +0800", Utc(2024, 1, 15, 0, 30)},
       {"Mon, 15 Jan 2024 08:30:00 EST", Utc(2024, 1, 15, 13, 30)},  // the database zone EST
-      {"Fri, 5 Jan 2024 08:30:00 EST", Utc(2024, 1, 5, 13, 30)},   // the database zone EST
+      {"Fri, 5 Jan 2024 08:30:00 EST", Utc(2024, 1, 5, 13, 30)},    // the database zone EST
       {"15 Jan 24 08:30 GMT", Utc(2024, 1, 15, 8, 30)},
       {"Monday, 15-Jan-24 08:30:00 GMT", Utc(2024, 1, 15, 8, 30)},
       {"Fri Jan  5 08:30:00 UTC 2024", Utc(2024, 1, 5, 8, 30)},
@@ -113,8 +115,9 @@ TEST_F(ParseFeedDateTest, CommonFeedDates) {
 
 TEST_F(ParseFeedDateTest, SurroundingWhiteSpaceIsIgnored) {
   const int64_t expected = Utc(2024, 1, 15, 8, 30);
-  for (const char* text : {" 2024-01-15T08:30:00Z", "\n\t2024-01-15T08:30:00Z\r\n",
-                           "\u00a02024-01-15T08:30:00Z\u3000", "\u2003\u00852024-01-15T08:30:00Z\u2028"}) {
+  for (const char* text :
+       {" 2024-01-15T08:30:00Z", "\n\t2024-01-15T08:30:00Z\r\n", "\u00a02024-01-15T08:30:00Z\u3000",
+        "\u2003\u00852024-01-15T08:30:00Z\u2028"}) {
     ExpectParses({text, expected});
   }
 }
@@ -129,18 +132,18 @@ TEST_F(ParseFeedDateTest, BlankTextIsEmpty) {
 
 TEST_F(ParseFeedDateTest, UnreadableTextIsRefusedWithTheTextAsPassed) {
   for (const char* text : {
-           "2024-02-30",                       // no 30 February
-           "2023-02-29",                       // not a leap year
-           "  2024-02-30 \n",                  // the message keeps the white space
-           "2024-01-15t08:30:00Z",             // lower-case t
-           "2024-01-15T08:30:00z",             // lower-case z
-           "Mox, 15 Jan 2024 08:30:00 GMT",    // misspelt weekday
-           "Mon, 15 Jan 2024 24:00:00 GMT",    // hour out of range
-           "Mon, 15 Jan 2024 08:30:60 GMT",    // no leap second
-           "Mon, 15 Jan 2024 08:30:00 +2500",  // offset above 24 hours
-           "Mon, 15 Jan 2024 08:30:00 ABCDEF", // not an abbreviation
-           "12024-01-15",                      // a year longer than four digits
-           "9472-01-55 08:30:00",              // a zone field met at the end of the text
+           "2024-02-30",                        // no 30 February
+           "2023-02-29",                        // not a leap year
+           "  2024-02-30 \n",                   // the message keeps the white space
+           "2024-01-15t08:30:00Z",              // lower-case t
+           "2024-01-15T08:30:00z",              // lower-case z
+           "Mox, 15 Jan 2024 08:30:00 GMT",     // misspelt weekday
+           "Mon, 15 Jan 2024 24:00:00 GMT",     // hour out of range
+           "Mon, 15 Jan 2024 08:30:60 GMT",     // no leap second
+           "Mon, 15 Jan 2024 08:30:00 +2500",   // offset above 24 hours
+           "Mon, 15 Jan 2024 08:30:00 ABCDEF",  // not an abbreviation
+           "12024-01-15",                       // a year longer than four digits
+           "9472-01-55 08:30:00",               // a zone field met at the end of the text
            "2024-01-15T08:30:00Z trailing",
            "yesterday",
            "\xff\xfe",
@@ -176,10 +179,10 @@ TEST_F(ParseFeedDateTest, AbbreviationsInUtc) {
       {"Mon, 15 Jan 2024 08:30:00 UTC", Utc(2024, 1, 15, 8, 30)},
       {"Mon, 15 Jan 2024 08:30:00 GMT+5", Utc(2024, 1, 15, 8, 30)},  // clock reading as UTC
       {"Mon, 15 Jan 2024 08:30:00 -3", Utc(2024, 1, 15, 8, 30)},
-      {"Fri, 5 Jan 2024 08:30:00 CET", Utc(2024, 1, 5, 7, 30)},     // database zone CET
-      {"Fri, 5 Jul 2024 08:30:00 CET", Utc(2024, 7, 5, 7, 30)},     // CET also in summer
-      {"Fri, 5 Jan 2024 08:30:00 XYZ", Utc(2024, 1, 5, 8, 30)},     // no such zone
-      {"Fri, 5 Jan 2024 08:30:00 PRC", Utc(2024, 1, 5, 8, 30)},     // zone without PRC
+      {"Fri, 5 Jan 2024 08:30:00 CET", Utc(2024, 1, 5, 7, 30)},  // database zone CET
+      {"Fri, 5 Jul 2024 08:30:00 CET", Utc(2024, 7, 5, 7, 30)},  // CET also in summer
+      {"Fri, 5 Jan 2024 08:30:00 XYZ", Utc(2024, 1, 5, 8, 30)},  // no such zone
+      {"Fri, 5 Jan 2024 08:30:00 PRC", Utc(2024, 1, 5, 8, 30)},  // zone without PRC
       {"Fri, 5 Jan 2024 08:30:00 UTC", Utc(2024, 1, 5, 8, 30)},
       {"January 5, 2024 08:30:00 MST", Utc(2024, 1, 5, 15, 30)},
   };
@@ -205,7 +208,7 @@ TEST_F(ParseFeedDateTest, AbbreviationsOfNewYork) {
       {"Mon, 15 Jul 2024 08:30:00 EDT", Utc(2024, 7, 15, 12, 30)},
       {"Mon, 15 Jul 2024 08:30:00 EST", Utc(2024, 7, 15, 13, 30)},  // not in effect then
       {"Fri, 5 Jan 2024 08:30:00 EST", Utc(2024, 1, 5, 13, 30)},
-      {"Fri, 5 Jan 2024 08:30:00 EDT", Utc(2024, 1, 5, 12, 30)},    // the local zone decides
+      {"Fri, 5 Jan 2024 08:30:00 EDT", Utc(2024, 1, 5, 12, 30)},  // the local zone decides
       // The repeated hour of the autumn change: the abbreviation picks the period.
       {"Sun, 03 Nov 2024 01:30:00 EDT", Utc(2024, 11, 3, 5, 30)},
       {"Sun, 03 Nov 2024 01:30:00 EST", Utc(2024, 11, 3, 6, 30)},
@@ -264,19 +267,23 @@ TEST_F(ParseFeedDateTest, ATzStringReadsAsTheZoneItDescribes) {
     std::vector<const char*> dates;
   };
   const Pair pairs[] = {
-      {"CST-8", "Asia/Shanghai",
+      {"CST-8",
+       "Asia/Shanghai",
        {"Mon, 15 Jan 2024 08:30:00 CST", "Fri, 5 Jul 2024 08:30:00 CST",
         "2024-07-05 08:30:00 CST"}},
-      {"EST5EDT,M3.2.0,M11.1.0", "America/New_York",
+      {"EST5EDT,M3.2.0,M11.1.0",
+       "America/New_York",
        {"Mon, 15 Jan 2024 08:30:00 EST", "Mon, 15 Jul 2024 08:30:00 EST",
         "Mon, 15 Jul 2024 08:30:00 EDT", "Mon, 15 Jan 2024 08:30:00 EDT",
         "Sun, 10 Mar 2024 02:30:00 EST", "Sun, 10 Mar 2024 02:30:00 EDT",
         "Sun, 03 Nov 2024 01:30:00 EDT", "Sun, 03 Nov 2024 01:30:00 EST",
         "Fri, 5 Jan 2024 08:30:00 EDT"}},
-      {"AEST-10AEDT,M10.1.0,M4.1.0/3", "Australia/Sydney",
+      {"AEST-10AEDT,M10.1.0,M4.1.0/3",
+       "Australia/Sydney",
        {"Mon, 15 Jan 2024 08:30:00 AEDT", "Mon, 15 Jul 2024 08:30:00 AEST",
         "Sun, 07 Apr 2024 02:30:00 AEDT", "Sun, 07 Apr 2024 02:30:00 AEST"}},
-      {"CET-1CEST,M3.5.0,M10.5.0/3", "Europe/Berlin",
+      {"CET-1CEST,M3.5.0,M10.5.0/3",
+       "Europe/Berlin",
        {"Mon, 15 Jan 2024 08:30:00 CET", "Mon, 15 Jul 2024 08:30:00 CEST",
         "Sun, 27 Oct 2024 02:30:00 CEST", "Sun, 27 Oct 2024 02:30:00 CET"}},
   };
@@ -342,9 +349,9 @@ TEST_F(ParseFeedDateTest, AnAbbreviationMeansTheSameInEveryForm) {
       {"LMT", 0, 0, -17762, -17762},  // New York's mean time before 1883
       {"GMT", 0, 0, 0, 0},
       {"UTC", 0, 0, 0, 0},
-      {"UCT", 0, 0, 0, 0},            // the zone UCT writes UTC
-      {"PRC", 0, 0, 0, 0},            // the zone PRC writes CST
-      {"PST", 0, 0, 0, 0},            // no zone of that name
+      {"UCT", 0, 0, 0, 0},  // the zone UCT writes UTC
+      {"PRC", 0, 0, 0, 0},  // the zone PRC writes CST
+      {"PST", 0, 0, 0, 0},  // no zone of that name
       {"CEST", 0, 0, 0, 0},
       {"ChST", 0, 0, 0, 0},
       {"XYZ", 0, 0, 0, 0},
@@ -358,14 +365,10 @@ TEST_F(ParseFeedDateTest, AnAbbreviationMeansTheSameInEveryForm) {
     bool first_pass;
   };
   const Layout layouts[] = {
-      {"%W, %D %M %Y 08:30:00 %Z", true},
-      {"%D %M %y 08:30 %Z", true},
-      {"%W %M  %d 08:30:00 %Z %Y", true},
-      {"%N, %D-%M-%y 08:30:00 %Z", true},
-      {"%W, %d %M %Y 08:30:00 %Z", false},
-      {"%d %M %Y 08:30:00 %Z", false},
-      {"%Y-%m-%D 08:30:00 %Z", false},
-      {"%M %d, %Y 08:30:00 %Z", false},
+      {"%W, %D %M %Y 08:30:00 %Z", true},  {"%D %M %y 08:30 %Z", true},
+      {"%W %M  %d 08:30:00 %Z %Y", true},  {"%N, %D-%M-%y 08:30:00 %Z", true},
+      {"%W, %d %M %Y 08:30:00 %Z", false}, {"%d %M %Y 08:30:00 %Z", false},
+      {"%Y-%m-%D 08:30:00 %Z", false},     {"%M %d, %Y 08:30:00 %Z", false},
       {"%L %d, %Y 08:30:00 %Z", false},
   };
   struct Day {

@@ -38,7 +38,8 @@ class TempFile {
     EXPECT_GE(fd, 0);
     if (fd >= 0) close(fd);
     path_ = pattern;
-    std::ofstream(path_, std::ios::binary).write(data.data(), static_cast<std::streamsize>(data.size()));
+    std::ofstream(path_, std::ios::binary)
+        .write(data.data(), static_cast<std::streamsize>(data.size()));
   }
   ~TempFile() { std::remove(path_.c_str()); }
   const std::string& path() const { return path_; }

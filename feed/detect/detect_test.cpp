@@ -71,8 +71,9 @@ TEST(ReadFeedTest, Failures) {
       // Detection skips the NUL bytes; the Atom reader does not.
       {std::string("\0<feed/>", 8), "XML syntax error on line 1: illegal character code U+0000"},
       // The JSON reader refuses what detection skipped before the brace.
-      {"\xef\xbb\xbf{}", "ReadObject: expect { or n, but found \xef, error found in #1 byte of "
-                         "...|\xef\xbb\xbf{}|..., bigger context ...|\xef\xbb\xbf{}|..."},
+      {"\xef\xbb\xbf{}",
+       "ReadObject: expect { or n, but found \xef, error found in #1 byte of "
+       "...|\xef\xbb\xbf{}|..., bigger context ...|\xef\xbb\xbf{}|..."},
   };
   for (const Case& c : cases) {
     Result<std::vector<FeedEntry>> entries = ReadFeed(LoadedDocument{c.bytes, std::nullopt});

@@ -14,7 +14,8 @@ Result<std::optional<char>> DocumentStart::FirstSignificantByte() {
   assert(!replaying_ && !handed_out_kept_);
   // Invariant: kept_[0, start_) are all skipped bytes.
   for (;;) {
-    while (start_ < kept_.size() && IsSkippedLeadingByte(static_cast<unsigned char>(kept_[start_]))) {
+    while (start_ < kept_.size() &&
+           IsSkippedLeadingByte(static_cast<unsigned char>(kept_[start_]))) {
       ++start_;
     }
     if (start_ < kept_.size()) return kept_[start_];

@@ -50,7 +50,7 @@ class DocumentStart final : public DocumentStream {
   // only while detecting, by whole chunks, and only while it holds fewer than max_kept_
   // bytes: so it never holds more than max_kept_ plus one chunk.
   std::string kept_;
-  size_t start_ = 0;              // offset of the first significant byte in kept_
+  size_t start_ = 0;  // offset of the first significant byte in kept_
   bool replaying_ = false;
   bool handed_out_kept_ = false;  // this phase's view of kept_ has been handed out
   bool released_kept_ = false;    // replaying: kept_ has been freed, Next reads the source

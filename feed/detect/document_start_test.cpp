@@ -55,15 +55,17 @@ TEST(DocumentStartTest, DetectionAgreesWithTheWholeDocumentAndReplaysEveryByte) 
   for (const std::string& bytes : cases) {
     FeedKind whole = DetectFeedKind(bytes);
     for (size_t chunk_size : kChunkSizes) {
-      for (std::optional<std::string> error : {std::optional<std::string>(), std::optional<std::string>("cut")}) {
-        SCOPED_TRACE(testing::Message() << "chunks of " << chunk_size << ", error " << error.has_value()
-                                        << ": " << bytes);
+      for (std::optional<std::string> error :
+           {std::optional<std::string>(), std::optional<std::string>("cut")}) {
+        SCOPED_TRACE(testing::Message() << "chunks of " << chunk_size << ", error "
+                                        << error.has_value() << ": " << bytes);
         MemoryDocumentStream source(bytes, error, chunk_size);
         DocumentStart start(source);
         Result<FeedKind> kind = DetectFeedKind(start);
         ASSERT_TRUE(kind.has_value());
-        const bool brace = bytes.find_first_not_of(" \r\n\t\xef\xbb\xbf\xfe\xff", 0) != std::string::npos &&
-                           bytes[bytes.find_first_not_of(" \r\n\t\xef\xbb\xbf\xfe\xff")] == '{';
+        const bool brace =
+            bytes.find_first_not_of(" \r\n\t\xef\xbb\xbf\xfe\xff", 0) != std::string::npos &&
+            bytes[bytes.find_first_not_of(" \r\n\t\xef\xbb\xbf\xfe\xff")] == '{';
         EXPECT_EQ(*kind, brace ? FeedKind::kJSON : whole);
         LoadedDocument replayed = ReadToEnd(start);
         EXPECT_EQ(replayed.bytes, bytes);

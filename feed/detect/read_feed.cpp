@@ -9,16 +9,13 @@
 
 namespace repowatch {
 
-Result<std::vector<FeedEntry>> ReadFeedOfKind(FeedKind kind, DocumentStream& document, size_t dated_limit) {
+Result<std::vector<FeedEntry>> ReadFeedOfKind(FeedKind kind, DocumentStream& document,
+                                              size_t dated_limit) {
   switch (kind) {
-    case FeedKind::kAtom:
-      return ReadAtomFeed(document, dated_limit);
-    case FeedKind::kRSS:
-      return ReadRssFeed(document, dated_limit);
-    case FeedKind::kJSON:
-      return ReadJsonFeed(document, dated_limit);
-    case FeedKind::kUnknown:
-      break;
+    case FeedKind::kAtom: return ReadAtomFeed(document, dated_limit);
+    case FeedKind::kRSS: return ReadRssFeed(document, dated_limit);
+    case FeedKind::kJSON: return ReadJsonFeed(document, dated_limit);
+    case FeedKind::kUnknown: break;
   }
   return Fail(kFeedKindNotDetected);
 }

@@ -14,7 +14,8 @@ namespace repowatch {
 
 // Reads `document` from its first byte with the reader of `kind` (not kUnknown), keeping
 // the first `dated_limit` dated entries (KeepFirstDated; kAllEntries: every entry).
-Result<std::vector<FeedEntry>> ReadFeedOfKind(FeedKind kind, DocumentStream& document, size_t dated_limit);
+Result<std::vector<FeedEntry>> ReadFeedOfKind(FeedKind kind, DocumentStream& document,
+                                              size_t dated_limit);
 
 // Detects the document's kind and reads it with the reader of that kind, pulling each byte
 // of `document` once. Returns what the full reading returns, cut by KeepFirstDated: its

@@ -17,7 +17,8 @@ void InitialiseCurlOnce() {
   (void)initialised;
 }
 
-bool SetCommonOptions(CURL* handle, const FeedClientLimits& limits, Chain* chain, char* error_buffer) {
+bool SetCommonOptions(CURL* handle, const FeedClientLimits& limits, Chain* chain,
+                      char* error_buffer) {
   bool ok = true;
   auto set = [&ok](CURLcode code) { ok = ok && code == CURLE_OK; };
   set(curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error_buffer));
@@ -25,7 +26,8 @@ bool SetCommonOptions(CURL* handle, const FeedClientLimits& limits, Chain* chain
 #if LIBCURL_VERSION_NUM >= 0x075500  // 7.85.0
   set(curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https"));
 #else
-  set(curl_easy_setopt(handle, CURLOPT_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS)));
+  set(curl_easy_setopt(handle, CURLOPT_PROTOCOLS,
+                       static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS)));
 #endif
   set(curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L));
   set(curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1)));

@@ -30,7 +30,8 @@ void InitialiseCurlOnce();
 // client, the connect timeout of `limits`, and the callbacks of feed/fetch/exchange.h and
 // response_head.h (the socket callbacks with `chain`). libcurl writes its failure texts into
 // `error_buffer` (CURL_ERROR_SIZE bytes). False when libcurl refuses an option.
-bool SetCommonOptions(CURL* handle, const FeedClientLimits& limits, Chain* chain, char* error_buffer);
+bool SetCommonOptions(CURL* handle, const FeedClientLimits& limits, Chain* chain,
+                      char* error_buffer);
 
 // The header lines of `head` as libcurl's list, with "Accept:" added so that libcurl sends no
 // Accept header of its own; null when memory runs out.
@@ -40,7 +41,6 @@ HeaderList MakeHeaderList(const RequestHead& head);
 // callbacks fill, with the request's timeout. False when libcurl refuses an option.
 bool SetRequestOptions(CURL* h, const RequestHead& head, curl_slist* headers, Exchange* exchange,
                        long timeout_ms);
-
 
 }  // namespace repowatch
 

@@ -41,7 +41,8 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   if (exchange->connected && watch.Stalled(now)) {
     // The callbacks see bytes only once libcurl hands them on; the system also knows of
     // bytes it holds back, such as part of a header line or of a TLS record.
-    if (std::optional<std::chrono::milliseconds> age = TimeSinceDataReceived(exchange->chain->socket)) {
+    if (std::optional<std::chrono::milliseconds> age =
+            TimeSinceDataReceived(exchange->chain->socket)) {
       watch.NoteBytes(now - *age);
     }
   }

@@ -35,15 +35,15 @@ struct Exchange {
 
   Chain* chain;
   CURL* handle;
-  bool connected = false;  // the connection is ready and the request is going out
+  bool connected = false;                    // the connection is ready and the request is going out
   std::optional<std::string> limit_failure;  // a time limit ended the transfer, with this text
   std::string status_line;
   int status = -1;
   std::optional<std::string> location;
   std::optional<std::string> content_encoding;
   Disposition disposition = Disposition::kUndecided;
-  bool stopped_on_purpose = false;  // a callback ended the transfer, not a failure
-  bool gzip = false;                // kReadBody: the body carries Content-Encoding gzip
+  bool stopped_on_purpose = false;    // a callback ended the transfer, not a failure
+  bool gzip = false;                  // kReadBody: the body carries Content-Encoding gzip
   TransferBodyStream* raw = nullptr;  // takes the bytes of the final response's body
 };
 
@@ -60,7 +60,6 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
 // keep Chain::socket up to date.
 int OnSocketOpened(void* user, curl_socket_t socket, curlsocktype purpose);
 int OnSocketClosing(void* user, curl_socket_t socket);
-
 
 }  // namespace repowatch
 

@@ -53,7 +53,7 @@ struct Fetch final : public DocumentStream {
 }  // namespace
 
 Result<std::unique_ptr<DocumentStream>> FeedClient::Open(std::string_view link,
-                                                        std::string_view user_agent) const {
+                                                         std::string_view user_agent) const {
   // Declared before the handle, which may call back into it while it is cleaned up.
   auto fetch = std::make_unique<Fetch>(limits_);
   Chain& chain = fetch->chain;
@@ -70,7 +70,8 @@ Result<std::unique_ptr<DocumentStream>> FeedClient::Open(std::string_view link,
   InitialiseCurlOnce();
   char* error_buffer = fetch->error_buffer;
   fetch->handle.reset(curl_easy_init());
-  if (fetch->handle == nullptr || !SetCommonOptions(fetch->handle.get(), limits_, &chain, error_buffer)) {
+  if (fetch->handle == nullptr ||
+      !SetCommonOptions(fetch->handle.get(), limits_, &chain, error_buffer)) {
     return Fail(RequestErrorPrefix(url) + "cannot set up the HTTP client");
   }
   Fetch* f = fetch.get();
@@ -89,7 +90,8 @@ Result<std::unique_ptr<DocumentStream>> FeedClient::Open(std::string_view link,
     Exchange& exchange = fetch->exchange.emplace(&chain, h);
     exchange.raw = &*fetch->raw;
     Clock::time_point now = Clock::now();
-    if (std::optional<std::string> failure = chain.watch.Exceeded(now)) return Fail(prefix + *failure);
+    if (std::optional<std::string> failure = chain.watch.Exceeded(now))
+      return Fail(prefix + *failure);
     chain.watch.StartRequest();
     // OnProgress keeps the whole-chain limit; this timeout, a second later, is its backstop
     // for any stretch in which libcurl does not call it.
@@ -101,7 +103,8 @@ Result<std::unique_ptr<DocumentStream>> FeedClient::Open(std::string_view link,
     // Runs until the head of the response is read; the body, if it is wanted, is read as
     // the reader pulls it.
     fetch->transfer.Start(h);
-    fetch->transfer.RunUntil([&exchange] { return exchange.disposition != Disposition::kUndecided; });
+    fetch->transfer.RunUntil(
+        [&exchange] { return exchange.disposition != Disposition::kUndecided; });
     ++requests_sent;
     if (exchange.disposition == Disposition::kReadBody) {
       fetch->body.emplace(*fetch->raw, exchange.gzip, limits_.max_body_bytes);

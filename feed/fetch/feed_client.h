@@ -28,7 +28,8 @@ class FeedClient {
   // cannot parse. The time limits end the chain with TransferWatch's texts, after the prefix
   // before the body. A header line too long to hold fails with "response header too large"
   // after the prefix.
-  Result<std::unique_ptr<DocumentStream>> Open(std::string_view link, std::string_view user_agent) const;
+  Result<std::unique_ptr<DocumentStream>> Open(std::string_view link,
+                                               std::string_view user_agent) const;
 
  private:
   FeedClientLimits limits_;

@@ -26,7 +26,8 @@ long SecondsFromEnvironment(const char* name, long fallback) {
 
 FeedClientLimits LimitsFromEnvironment() {
   FeedClientLimits limits;
-  limits.stall_timeout_seconds = SecondsFromEnvironment("REPOWATCH_STALL_TIMEOUT", limits.stall_timeout_seconds);
+  limits.stall_timeout_seconds =
+      SecondsFromEnvironment("REPOWATCH_STALL_TIMEOUT", limits.stall_timeout_seconds);
   limits.transfer_timeout_seconds =
       SecondsFromEnvironment("REPOWATCH_TRANSFER_TIMEOUT", limits.transfer_timeout_seconds);
   return limits;

@@ -21,7 +21,6 @@ struct FeedClientLimits {
 // (whole seconds, 1 to 86400) when they are set and valid.
 FeedClientLimits LimitsFromEnvironment();
 
-
 }  // namespace repowatch
 
 #endif  // REPOWATCH_FEED_FETCH_FEED_CLIENT_LIMITS_H_

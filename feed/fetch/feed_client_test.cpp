@@ -53,8 +53,10 @@ TEST(FeedClientTest, StallLimitFromTheEnvironment) {
 // Both time limits read their variable by the same rule, each without touching the other.
 TEST(FeedClientTest, TimeLimitsFromTheEnvironment) {
   const std::pair<const char*, bool> cases[] = {
-      {"1", true}, {"86400", true}, {"600", true}, {"86401", false}, {"0", false}, {" 5", true},
-      {"5 ", false}, {"+5", true}, {"99999999999999999999", false}, {"1.5", false}, {"", false},
+      {"1", true},      {"86400", true}, {"600", true},
+      {"86401", false}, {"0", false},    {" 5", true},
+      {"5 ", false},    {"+5", true},    {"99999999999999999999", false},
+      {"1.5", false},   {"", false},
   };
   for (const char* name : {"REPOWATCH_STALL_TIMEOUT", "REPOWATCH_TRANSFER_TIMEOUT"}) {
     const bool stall = std::string_view(name) == "REPOWATCH_STALL_TIMEOUT";
@@ -64,7 +66,8 @@ TEST(FeedClientTest, TimeLimitsFromTheEnvironment) {
       long expected = valid ? std::strtol(text, nullptr, 10) : (stall ? 60 : 600);
       EXPECT_EQ(stall ? limits.stall_timeout_seconds : limits.transfer_timeout_seconds, expected)
           << name << "=" << text;
-      EXPECT_EQ(stall ? limits.transfer_timeout_seconds : limits.stall_timeout_seconds, stall ? 600 : 60)
+      EXPECT_EQ(stall ? limits.transfer_timeout_seconds : limits.stall_timeout_seconds,
+                stall ? 600 : 60)
           << name << "=" << text;
     }
     unsetenv(name);

@@ -50,8 +50,7 @@ std::string FailureOfHead(const Exchange& exchange, CURLcode code, const char* e
       return HttpStatusError{StatusText(exchange.status_line)}.Message();
     case Disposition::kUndecided:
     case Disposition::kFollow:
-    case Disposition::kReadBody:
-      break;
+    case Disposition::kReadBody: break;
   }
   if (code == CURLE_OK) return prefix + "empty response";
   return prefix + FailureBeforeBody(exchange, code, error_buffer);

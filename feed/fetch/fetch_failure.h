@@ -30,7 +30,6 @@ std::string FailureBeforeBody(const Exchange& exchange, CURLcode code, const cha
 std::string FailureOfHead(const Exchange& exchange, CURLcode code, const char* error_buffer,
                           const std::string& prefix);
 
-
 }  // namespace repowatch
 
 #endif  // REPOWATCH_FEED_FETCH_FETCH_FAILURE_H_

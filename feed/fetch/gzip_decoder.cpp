@@ -41,7 +41,8 @@ Result<void> GzipDecoder::Failed() {
   return Fail(error_);
 }
 
-Result<size_t> GzipDecoder::DecodeSome(std::string_view input, std::string* out, size_t max_growth) {
+Result<size_t> GzipDecoder::DecodeSome(std::string_view input, std::string* out,
+                                       size_t max_growth) {
   if (!error_.empty()) return Fail(error_);
   unsigned char buffer[kChunk];
   stream_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));

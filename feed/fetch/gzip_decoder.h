@@ -42,13 +42,13 @@ class GzipDecoder {
   bool StartMember();
 
   z_stream stream_{};
-  gz_header header_{};      // header_.done turns 1 once the member's header is read
-  bool in_trailer_ = false;  // the member's last deflate block has ended
-  bool ready_ = false;      // inflateInit2 succeeded
-  bool in_member_ = false;  // a member started and has not ended yet
+  gz_header header_{};         // header_.done turns 1 once the member's header is read
+  bool in_trailer_ = false;    // the member's last deflate block has ended
+  bool ready_ = false;         // inflateInit2 succeeded
+  bool in_member_ = false;     // a member started and has not ended yet
   bool member_ended_ = false;  // at least one member ended: the next needs a reset
-  bool output_full_ = false;  // the last inflate filled its output: more may be held back
-  std::string error_;       // set after a failure
+  bool output_full_ = false;   // the last inflate filled its output: more may be held back
+  std::string error_;          // set after a failure
 };
 
 }  // namespace repowatch

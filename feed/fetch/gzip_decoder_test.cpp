@@ -17,7 +17,8 @@ std::string DecodeAll(const std::string& input, size_t piece) {
   GzipDecoder decoder;
   std::string out;
   for (size_t at = 0; at < input.size(); at += piece) {
-    Result<void> ok = DecodeGzip(decoder, std::string_view(input).substr(at, piece), &out, kNoLimit);
+    Result<void> ok =
+        DecodeGzip(decoder, std::string_view(input).substr(at, piece), &out, kNoLimit);
     if (!ok) return "error: " + ok.error().message;
   }
   Result<void> end = decoder.Finish();

@@ -26,14 +26,16 @@ struct LoopbackPair {
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
-    if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+    if (listener < 0 ||
+        ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         ::listen(listener, 1) != 0 ||
         ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
       if (listener >= 0) ::close(listener);
       return;
     }
     client = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (client >= 0 && ::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+    if (client >= 0 &&
+        ::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
       server = ::accept(listener, nullptr, nullptr);
     }
     ::close(listener);
@@ -60,7 +62,8 @@ bool SystemGivesReceiveRecord(int socket) {
 TEST(ReceiveAgeTest, AgeOfTheLastDataOnAConnection) {
   LoopbackPair pair;
   ASSERT_GE(pair.server, 0);
-  if (!SystemGivesReceiveRecord(pair.client)) GTEST_SKIP() << "the system gives no receive record here";
+  if (!SystemGivesReceiveRecord(pair.client))
+    GTEST_SKIP() << "the system gives no receive record here";
   ASSERT_EQ(::send(pair.server, "x", 1, 0), 1);
   std::this_thread::sleep_for(milliseconds(300));
   std::optional<milliseconds> quiet = TimeSinceDataReceived(pair.client);

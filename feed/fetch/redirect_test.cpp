@@ -40,7 +40,8 @@ TEST(FollowRedirectTest, ResolvesLocationAndSetsReferer) {
 }
 
 TEST(FollowRedirectTest, UnparsableLocationNamesTheRequestThatGotIt) {
-  Result<RedirectTarget> next = FollowRedirect(Parsed("https://u:pw@example.com/a"), "http://[::1/x", 1);
+  Result<RedirectTarget> next =
+      FollowRedirect(Parsed("https://u:pw@example.com/a"), "http://[::1/x", 1);
   ASSERT_FALSE(next.has_value());
   EXPECT_EQ(next.error().message,
             "Get \"https://u:***@example.com/a\": failed to parse Location header "

@@ -14,8 +14,8 @@ namespace repowatch {
 
 // What goes on the wire for one request, and where it goes.
 struct RequestHead {
-  std::string connect_url;           // scheme://host[:port]/ with the ASCII host, no user information
-  std::string target;                // the request target, sent verbatim after "GET "
+  std::string connect_url;  // scheme://host[:port]/ with the ASCII host, no user information
+  std::string target;       // the request target, sent verbatim after "GET "
   std::vector<std::string> headers;  // "Name: value" lines, in the order they are written
 };
 

@@ -9,7 +9,8 @@ namespace repowatch {
 
 std::string BodyTooLargeText(uint64_t max_bytes) {
   constexpr uint64_t kMiB = uint64_t{1} << 20;
-  if (max_bytes % kMiB == 0) return "response body exceeds " + std::to_string(max_bytes / kMiB) + " MiB";
+  if (max_bytes % kMiB == 0)
+    return "response body exceeds " + std::to_string(max_bytes / kMiB) + " MiB";
   return "response body exceeds " + std::to_string(max_bytes) + " bytes";
 }
 
@@ -55,7 +56,8 @@ Result<std::string_view> ResponseBodyStream::NextDecoded() {
       Result<std::string_view> raw = raw_.Next();
       if (!raw) return raw;
       if (raw->empty()) {
-        if (Result<void> finished = gzip_->Finish(); !finished) return Fail(finished.error().message);
+        if (Result<void> finished = gzip_->Finish(); !finished)
+          return Fail(finished.error().message);
         return raw;
       }
       raw_rest_ = *raw;

@@ -46,9 +46,9 @@ class ResponseBodyStream final : public DocumentStream {
   DocumentStream& raw_;
   std::unique_ptr<GzipDecoder> gzip_;  // null for a plain body
   uint64_t max_bytes_;
-  uint64_t handed_out_ = 0;  // decoded bytes handed out so far: at most max_bytes_
-  std::string_view raw_rest_;  // gzip: raw bytes of raw_'s last chunk not decoded yet
-  std::string decoded_;        // gzip: the chunk handed out last
+  uint64_t handed_out_ = 0;             // decoded bytes handed out so far: at most max_bytes_
+  std::string_view raw_rest_;           // gzip: raw bytes of raw_'s last chunk not decoded yet
+  std::string decoded_;                 // gzip: the chunk handed out last
   std::optional<std::string> corrupt_;  // gzip: the failure that follows decoded_
   std::optional<std::string> failure_;  // set once the body broke
   bool ended_ = false;                  // the body ended cleanly

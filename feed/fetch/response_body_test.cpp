@@ -87,8 +87,10 @@ TEST(ResponseBodyStreamTest, HandsOutWhatTheWholeBodyKeeps) {
   for (const Case& c : cases) {
     for (size_t chunk : {size_t{1}, size_t{7}, size_t{4096}, size_t{1} << 20}) {
       if (chunk == 1 && c.raw.size() > 100000) continue;
-      for (const std::optional<std::string>& error : {std::optional<std::string>(), std::optional<std::string>("closed")}) {
-        SCOPED_TRACE(c.label + ", chunks of " + std::to_string(chunk) + (error ? ", broken off" : ""));
+      for (const std::optional<std::string>& error :
+           {std::optional<std::string>(), std::optional<std::string>("closed")}) {
+        SCOPED_TRACE(c.label + ", chunks of " + std::to_string(chunk) +
+                     (error ? ", broken off" : ""));
         size_t largest = 0;
         LoadedDocument streamed = Streamed(c.raw, error, c.gzip, c.max_bytes, chunk, &largest);
         LoadedDocument whole = KeptWhole(c.raw, error, c.gzip, c.max_bytes, chunk);

@@ -30,7 +30,8 @@ void DecideDisposition(Exchange* exchange) {
   } else if (!IsSuccessStatus(exchange->status)) {
     exchange->disposition = Disposition::kStatusError;
   } else {
-    exchange->gzip = exchange->content_encoding && EqualsIgnoreCase(*exchange->content_encoding, "gzip");
+    exchange->gzip =
+        exchange->content_encoding && EqualsIgnoreCase(*exchange->content_encoding, "gzip");
     exchange->disposition = Disposition::kReadBody;
   }
 }

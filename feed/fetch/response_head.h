@@ -13,7 +13,6 @@ namespace repowatch {
 // exchange's disposition, and ends the transfer there unless the body is to be read.
 size_t OnHeaderLine(char* data, size_t size, size_t count, void* user);
 
-
 }  // namespace repowatch
 
 #endif  // REPOWATCH_FEED_FETCH_RESPONSE_HEAD_H_

@@ -25,7 +25,8 @@ std::string StatusText(std::string_view status_line) {
 
 int StatusCode(std::string_view status_line) {
   std::string_view text = AfterVersion(status_line);
-  if (text.size() < 3 || !IsAsciiDigit(text[0]) || !IsAsciiDigit(text[1]) || !IsAsciiDigit(text[2])) return -1;
+  if (text.size() < 3 || !IsAsciiDigit(text[0]) || !IsAsciiDigit(text[1]) || !IsAsciiDigit(text[2]))
+    return -1;
   if (text.size() > 3 && text[3] != ' ') return -1;
   return (text[0] - '0') * 100 + (text[1] - '0') * 10 + (text[2] - '0');
 }

@@ -70,8 +70,8 @@ class TransferBodyStream final : public DocumentStream {
  private:
   CurlTransfer& transfer_;
   std::function<std::string(CURLcode)> failure_text_;
-  std::string chunk_;    // the bytes handed out last, or taken and not yet handed out
-  bool paused_ = false;  // Offer paused the transfer
+  std::string chunk_;        // the bytes handed out last, or taken and not yet handed out
+  bool paused_ = false;      // Offer paused the transfer
   bool handed_out_ = false;  // chunk_ is the chunk the last Next returned
 };
 

@@ -5,7 +5,8 @@
 
 namespace repowatch {
 
-TransferWatch::TransferWatch(long transfer_seconds, long stall_seconds, Clock::time_point chain_start)
+TransferWatch::TransferWatch(long transfer_seconds, long stall_seconds,
+                             Clock::time_point chain_start)
     : transfer_limit_(transfer_seconds), stall_limit_(stall_seconds), chain_start_(chain_start) {
   assert(transfer_seconds > 0 && stall_seconds > 0);
 }
@@ -32,7 +33,8 @@ std::optional<std::string> TransferWatch::Exceeded(Clock::time_point now) const 
 }
 
 std::chrono::milliseconds TransferWatch::ChainTimeLeft(Clock::time_point now) const {
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(chain_start_ + transfer_limit_ - now);
+  auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(chain_start_ + transfer_limit_ - now);
   return std::max(left, std::chrono::milliseconds(0));
 }
 

@@ -47,14 +47,14 @@ TEST(TrustRootsTest, ChoosesFromEnvironmentLibraryAndPlaces) {
       // Otherwise the first place that exists.
       {"Debian bundle", nullptr, nullptr, nullptr, nullptr, "/etc/ssl/certs/ca-certificates.crt",
        "/etc/ssl/certs", "/etc/ssl/certs/ca-certificates.crt", ""},
-      {"OpenWrt bundle", nullptr, nullptr, nullptr, nullptr, "/etc/ssl/cert.pem",
-       "/etc/ssl/certs", "/etc/ssl/cert.pem", ""},
+      {"OpenWrt bundle", nullptr, nullptr, nullptr, nullptr, "/etc/ssl/cert.pem", "/etc/ssl/certs",
+       "/etc/ssl/cert.pem", ""},
       {"folder only", nullptr, nullptr, nullptr, nullptr, nullptr, "/etc/ssl/certs", "",
        "/etc/ssl/certs"},
       {"a folder where a bundle is looked for", nullptr, nullptr, nullptr, nullptr, nullptr,
        "/etc/ssl/cert.pem", "", "/etc/ssl/cert.pem"},
-      {"nothing anywhere", nullptr, nullptr, nullptr, nullptr, "/elsewhere.pem", "/elsewhere",
-       "", ""},
+      {"nothing anywhere", nullptr, nullptr, nullptr, nullptr, "/elsewhere.pem", "/elsewhere", "",
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -4,8 +4,8 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
-#include <openssl/x509v3.h>
 #include <openssl/x509_vfy.h>
+#include <openssl/x509v3.h>
 
 #include <memory>
 #include <string>
@@ -20,9 +20,9 @@ namespace {
 
 // What one store's lookup reads; owned by the lookup (freed with it).
 struct Places {
-  std::string file;                  // empty: no bundle
+  std::string file;                   // empty: no bundle
   std::unique_ptr<PemBundle> bundle;  // the file's entries once read; none when unreadable
-  X509_LOOKUP* folder = nullptr;     // the store's by-hash lookup, or null: no folder
+  X509_LOOKUP* folder = nullptr;      // the store's by-hash lookup, or null: no folder
 };
 
 Places* PlacesOf(X509_LOOKUP* lookup) {
@@ -69,12 +69,12 @@ int GetBySubject(X509_LOOKUP* lookup, X509_LOOKUP_TYPE type, const X509_NAME* na
   Places* places = PlacesOf(lookup);
   if (places == nullptr) return 0;
   X509_STORE* store = X509_LOOKUP_get_store(lookup);
-  bool found = places->folder != nullptr &&
-               X509_LOOKUP_by_subject(places->folder, type, name, ret) == 1;
+  bool found =
+      places->folder != nullptr && X509_LOOKUP_by_subject(places->folder, type, name, ret) == 1;
   if (AddBundleMatches(places, store, name) && !found) {
     if (!X509_STORE_lock(store)) return 0;
-    X509_OBJECT* object = X509_OBJECT_retrieve_by_subject(X509_STORE_get0_objects(store), type,
-                                                          name);
+    X509_OBJECT* object =
+        X509_OBJECT_retrieve_by_subject(X509_STORE_get0_objects(store), type, name);
     X509* certificate = object != nullptr ? X509_OBJECT_get0_X509(object) : nullptr;
     // set1 takes a reference that the store's own on return would double: drop it.
     found = certificate != nullptr && X509_OBJECT_set1_X509(ret, certificate) == 1;

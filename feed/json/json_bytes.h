@@ -8,9 +8,7 @@ namespace repowatch {
 
 // JSON's white space: space, tab, line feed and carriage return. Not IsAsciiWhitespace: a
 // form feed is no white space in JSON.
-inline constexpr bool IsJsonSpace(int c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
+inline constexpr bool IsJsonSpace(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 // Whether `c` (a byte, or -1 past the end) is an ASCII digit.
 inline constexpr bool IsJsonDigit(int c) { return IsAsciiDigit(static_cast<char>(c)); }

@@ -18,7 +18,8 @@ TEST(JsonFailureTailTest, TakesExcerptsAroundThePosition) {
   EXPECT_EQ(JsonFailureTail(alphabet, 26),
             ", error found in #10 byte of ...|qrstuvwxyz|..., bigger context "
             "...|abcdefghijklmnopqrstuvwxyz|...");
-  EXPECT_EQ(JsonFailureTail("", 0), ", error found in #0 byte of ...||..., bigger context ...||...");
+  EXPECT_EQ(JsonFailureTail("", 0),
+            ", error found in #0 byte of ...||..., bigger context ...||...");
 
   std::string long_text;
   for (int i = 0; i < 5; ++i) long_text += alphabet;  // 130 bytes

@@ -17,7 +17,6 @@ namespace {
 
 constexpr std::string_view kNotDetected = kFeedKindNotDetected;
 
-
 // Decodes a JSON Feed document into the fixed records of its key table, in one pass over the
 // stream, keeping of each item what an entry needs.
 //
@@ -98,8 +97,8 @@ class StreamFeedDecoder {
   std::vector<PathStep> path_;
   std::string failure_;  // the held decoding failure, once there is one
   bool failed_ = false;
-  std::string stop_;     // the failure that ended the reading early
-  std::string key_;      // the last member's key, cut after kMaxMatchingKeyBytes
+  std::string stop_;  // the failure that ended the reading early
+  std::string key_;   // the last member's key, cut after kMaxMatchingKeyBytes
   bool key_cut_ = false;
   // The item being decoded, while keep_item_.
   bool keep_item_ = false;
@@ -346,8 +345,7 @@ bool StreamFeedDecoder::DecodeAuthors() {
 }
 
 bool StreamFeedDecoder::DecodeAttachment() {
-  return DecodeObject("attachment", kAttachmentFields,
-                      &StreamFeedDecoder::DecodeAttachmentMember);
+  return DecodeObject("attachment", kAttachmentFields, &StreamFeedDecoder::DecodeAttachmentMember);
 }
 
 bool StreamFeedDecoder::DecodeAttachmentMember(int field) {

@@ -143,7 +143,8 @@ struct FailureCase {
 
 TEST(ReadJsonFeedTest, NamesThePathAndProblemOfAFailure) {
   const FailureCase cases[] = {
-      {R"({"items":[{"id":42}]})", "feed.Items: []item: item.ID: ReadString: expects \" or n, but found 4"},
+      {R"({"items":[{"id":42}]})",
+       "feed.Items: []item: item.ID: ReadString: expects \" or n, but found 4"},
       {R"({"items":[{"tags":"release"}]})",
        "feed.Items: []item: item.Tags: ReadArray: expect [ or n, but found \""},
       {R"({"items":[{"tags":["a",3]}]})",
@@ -153,7 +154,8 @@ TEST(ReadJsonFeedTest, NamesThePathAndProblemOfAFailure) {
       {R"({"title":{"a":1}})", "feed.Title: ReadString: expects \" or n, but found {"},
       {R"({"Description":[]})", "feed.Description: ReadString: expects \" or n, but found ["},
       {R"({"author":"me"})", "feed.Author: ReadObject: expect { or n, but found \""},
-      {R"({"author":{"name":true}})", "feed.Author: author.Name: ReadString: expects \" or n, but found t"},
+      {R"({"author":{"name":true}})",
+       "feed.Author: author.Name: ReadString: expects \" or n, but found t"},
       {R"({"authors":{}})", "feed.Authors: ReadArray: expect [ or n, but found {"},
       {R"({"authors":[{"url":1}]})",
        "feed.Authors: []author: author.URL: ReadString: expects \" or n, but found 1"},
@@ -164,11 +166,13 @@ TEST(ReadJsonFeedTest, NamesThePathAndProblemOfAFailure) {
       {R"({"items":[{"author":[]}]})",
        "feed.Items: []item: item.Author: ReadObject: expect { or n, but found ["},
       {R"({"items":[{"authors":[{"avatar":false}]}]})",
-       "feed.Items: []item: item.Authors: []author: author.Avatar: ReadString: expects \" or n, but found f"},
+       "feed.Items: []item: item.Authors: []author: author.Avatar: ReadString: expects \" or n, "
+       "but found f"},
       {R"({"items":[{"attachments":{"url":"u"}}]})",
        "feed.Items: []item: item.Attachments: ReadArray: expect [ or n, but found {"},
       {R"({"items":[{"attachments":["u"]}]})",
-       "feed.Items: []item: item.Attachments: []attachment: ReadObject: expect { or n, but found \""},
+       "feed.Items: []item: item.Attachments: []attachment: ReadObject: expect { or n, but found "
+       "\""},
       {R"({"items":[{"attachments":[{"mime_type":0}]}]})",
        "feed.Items: []item: item.Attachments: []attachment: attachment.MimeType: ReadString: "
        "expects \" or n, but found 0"},
@@ -179,7 +183,8 @@ TEST(ReadJsonFeedTest, NamesThePathAndProblemOfAFailure) {
        "feed.Items: []item: item.Attachments: []attachment: attachment.SizeInBytes: ReadInt64: "
        "object ended prematurely, unexpected char e"},
       {R"({"items":[{"attachments":[{"duration_in_seconds":9223372036854775808}]}]})",
-       "feed.Items: []item: item.Attachments: []attachment: attachment.DurationInSeconds: ReadInt64: "
+       "feed.Items: []item: item.Attachments: []attachment: attachment.DurationInSeconds: "
+       "ReadInt64: "
        "overflow: 9223372036854775808"},
       {R"({"items":[{"attachments":[{"Size_In_Bytes":-99999999999999999999}]}]})",
        "feed.Items: []item: item.Attachments: []attachment: attachment.SizeInBytes: ReadInt64: "
@@ -214,7 +219,8 @@ TEST(ReadJsonFeedTest, QuotesTheDocumentAroundTheFailure) {
        R"(feed.Items: []item: item.ID: ReadString: expects " or n, but found 4, error found in #10 )"
        R"(byte of ...|":[{"id":42}]}|..., bigger context ...|{"items":[{"id":42}]}|...)"},
       {"\xEF\xBB\xBF{}",
-       "ReadObject: expect { or n, but found \xEF, error found in #1 byte of ...|\xEF\xBB\xBF{}|..., "
+       "ReadObject: expect { or n, but found \xEF, error found in #1 byte of "
+       "...|\xEF\xBB\xBF{}|..., "
        "bigger context ...|\xEF\xBB\xBF{}|..."},
       {R"({"title":"x"} {})",
        R"(Unmarshal: there are bytes left after unmarshal, error found in #10 byte of )"

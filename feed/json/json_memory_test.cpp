@@ -68,10 +68,9 @@ std::string Outcome(const Result<std::vector<FeedEntry>>& result) {
 TEST(JsonFeedMemoryTest, HoldsLittleOfWhatItPasses) {
   const std::string dated = R"({"date_published":"2024-05-01T12:30:00Z","title":"first"})";
   const MemoryCase cases[] = {
-      {"20 million empty items", R"({"items":[)" + dated, ",{}", 20'000'000, "]}", 1,
-       "1 entries"},
-      {"20 million undated items before the first dated one", R"({"items":[{})", ",{}",
-       20'000'000, "," + dated + "]}", 1, "1 entries"},
+      {"20 million empty items", R"({"items":[)" + dated, ",{}", 20'000'000, "]}", 1, "1 entries"},
+      {"20 million undated items before the first dated one", R"({"items":[{})", ",{}", 20'000'000,
+       "," + dated + "]}", 1, "1 entries"},
       {"20 million empty items, none kept", R"({"items":[{})", ",{}", 20'000'000, "]}", 0,
        "0 entries"},
       {"20 million null items", R"({"items":[null)", ",null", 20'000'000, "]}", kAllEntries,
@@ -81,8 +80,8 @@ TEST(JsonFeedMemoryTest, HoldsLittleOfWhatItPasses) {
       {"a 60 MB text of a key that is not read", R"({"summary":")", "0123456789", 6'000'000,
        R"(","items":[]})", kAllEntries, "0 entries"},
       {"a 60 MB key", R"({")", "0123456789", 6'000'000, R"(":1})", kAllEntries, "0 entries"},
-      {"a type error, then 20 million items", R"({"expired":1,"items":[{})", ",{}",
-       20'000'000, "]}", kAllEntries, "feed.Expired: ReadBool: expect t or f, but found 1"},
+      {"a type error, then 20 million items", R"({"expired":1,"items":[{})", ",{}", 20'000'000,
+       "]}", kAllEntries, "feed.Expired: ReadBool: expect t or f, but found 1"},
       {"20 million levels of arrays", R"({"x":)", "[", 20'000'000, "", kAllEntries,
        "Skip: more than 10000 levels of nesting"},
   };

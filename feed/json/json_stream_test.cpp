@@ -47,7 +47,8 @@ class FeedMaker {
       case 0: out += " {}"; break;
       case 1: out += "\n\x0c"; break;
       case 2: out += "trailing <html> bytes"; break;
-      case 3: case 4: out += "\n"; break;
+      case 3:
+      case 4: out += "\n"; break;
       default: break;
     }
     return out;
@@ -64,10 +65,16 @@ class FeedMaker {
   }
 
   void Text(std::string* out) {
-    static const char* const kTexts[] = {
-        "", "plain", "  spaced  ", "caf\\u00e9 \\u4E2D", "\\ud83d\\ude00", "lone \\ud83d high",
-        "\\\"quoted\\\" \\\\ \\/ \\b\\f\\n\\r\\t", "\xFF\xFE raw", "<p>html &amp; more</p>",
-        "\\u003cli\\u003eescaped markup\\u003c/li\\u003e"};
+    static const char* const kTexts[] = {"",
+                                         "plain",
+                                         "  spaced  ",
+                                         "caf\\u00e9 \\u4E2D",
+                                         "\\ud83d\\ude00",
+                                         "lone \\ud83d high",
+                                         "\\\"quoted\\\" \\\\ \\/ \\b\\f\\n\\r\\t",
+                                         "\xFF\xFE raw",
+                                         "<p>html &amp; more</p>",
+                                         "\\u003cli\\u003eescaped markup\\u003c/li\\u003e"};
     *out += '"';
     if (Below(6) == 0) {
       // Long enough to reach past the excerpts and across many small chunks.
@@ -128,11 +135,26 @@ class FeedMaker {
 
   void FeedMember(std::string* out) {
     switch (Below(10)) {
-      case 0: Key(out, "title"); StringValue(out); break;
-      case 1: Key(out, "expired"); *out += Rare() ? "\"yes\"" : (Below(2) ? "true" : "null"); break;
-      case 2: Key(out, "author"); Author(out); break;
-      case 3: Key(out, "hubs"); AnyValue(out, 0); break;
-      default: Key(out, "items"); Items(out); break;
+      case 0:
+        Key(out, "title");
+        StringValue(out);
+        break;
+      case 1:
+        Key(out, "expired");
+        *out += Rare() ? "\"yes\"" : (Below(2) ? "true" : "null");
+        break;
+      case 2:
+        Key(out, "author");
+        Author(out);
+        break;
+      case 3:
+        Key(out, "hubs");
+        AnyValue(out, 0);
+        break;
+      default:
+        Key(out, "items");
+        Items(out);
+        break;
     }
   }
 
@@ -182,26 +204,56 @@ class FeedMaker {
                                          "Mon, 02 Jan 2006 15:04:05 GMT", "sometime", ""};
     for (uint32_t i = 0, n = Below(9); i < n; ++i) {
       switch (Below(11)) {
-        case 0: member("title"); StringValue(out); break;
-        case 1: member("url"); StringValue(out); break;
-        case 2: member("content_html"); StringValue(out); break;
-        case 3: member("content_text"); StringValue(out); break;
-        case 4: member("id"); StringValue(out); break;
-        case 5: member("tags");
+        case 0:
+          member("title");
+          StringValue(out);
+          break;
+        case 1:
+          member("url");
+          StringValue(out);
+          break;
+        case 2:
+          member("content_html");
+          StringValue(out);
+          break;
+        case 3:
+          member("content_text");
+          StringValue(out);
+          break;
+        case 4:
+          member("id");
+          StringValue(out);
+          break;
+        case 5:
+          member("tags");
           *out += Rare() ? "\"release\"" : "[\"a\",null,\"b\"]";
           break;
-        case 6: member("attachments");
+        case 6:
+          member("attachments");
           *out += "[{\"url\":\"u\",\"size_in_bytes\":";
           {
-            static const char* const kNumbers[] = {
-                "1048576", "-9223372036854775808", "null", "9223372036854775808", "1.5", "2e3",
-                "-99999999999999999999", "\"12\"", "0", "123456789012345678901234567890"};
+            static const char* const kNumbers[] = {"1048576",
+                                                   "-9223372036854775808",
+                                                   "null",
+                                                   "9223372036854775808",
+                                                   "1.5",
+                                                   "2e3",
+                                                   "-99999999999999999999",
+                                                   "\"12\"",
+                                                   "0",
+                                                   "123456789012345678901234567890"};
             *out += Below(12) == 0 ? kNumbers[Below(10)] : "1024";
           }
           *out += "}]";
           break;
-        case 7: member("author"); Author(out); break;
-        case 8: member("_ext"); AnyValue(out, 0); break;
+        case 7:
+          member("author");
+          Author(out);
+          break;
+        case 8:
+          member("_ext");
+          AnyValue(out, 0);
+          break;
         default:
           member("date_published");
           if (Rare()) {
@@ -255,8 +307,8 @@ TEST(JsonReadPathsTest, AgreeOnEveryTruncation) {
 TEST(JsonReadPathsTest, AgreeOnFlippedBytes) {
   FeedMaker maker(99);
   std::mt19937 rng(5);
-  static const char kBytes[] = {'"', '\\', '{', '}', '[', ']', ',', ':', '0', 'n', ' ', '\0',
-                                'x', '\x80', 'e', '.', '-'};
+  static const char kBytes[] = {'"', '\\', '{',  '}', '[',    ']', ',', ':', '0',
+                                'n', ' ',  '\0', 'x', '\x80', 'e', '.', '-'};
   for (int i = 0; i < 300; ++i) {
     std::string document = maker.Make();
     for (int flips = 0; flips <= static_cast<int>(rng() % 3); ++flips) {
@@ -269,13 +321,21 @@ TEST(JsonReadPathsTest, AgreeOnFlippedBytes) {
 TEST(JsonReadPathsTest, AgreeOnHandPickedDocuments) {
   const std::string long_text(200, 'a');
   const std::string documents[] = {
-      "{}", "", "   ", "\xEF\xBB\xBF", "<feed/>", "[1]", "{\"items\":[", "null",
+      "{}",
+      "",
+      "   ",
+      "\xEF\xBB\xBF",
+      "<feed/>",
+      "[1]",
+      "{\"items\":[",
+      "null",
       // A type error before the limit, after it, and in a later "items".
       R"({"items":[{"id":1,"date_published":"2024-01-01T00:00:00Z"}]})",
       R"({"items":[{"date_published":"2024-01-01T00:00:00Z"},{"id":1}]})",
       R"({"items":[{"date_published":"2024-01-01T00:00:00Z"}],"items":[{"tags":"x"}]})",
       // Bad JSON after a type error, before it, and after the end of the first value.
-      R"({"items":[{"id":1}],"x":[1,]})", R"({"x":[1,],"items":[{"id":1}]})",
+      R"({"items":[{"id":1}],"x":[1,]})",
+      R"({"x":[1,],"items":[{"id":1}]})",
       R"({"items":[{"id":1}]} [1,])",
       // The number failures, each followed by more of the number.
       R"({"items":[{"attachments":[{"size_in_bytes":12345678901234567890123}]}]})",
@@ -292,7 +352,8 @@ TEST(JsonReadPathsTest, AgreeOnHandPickedDocuments) {
       "{\"" + long_text + "\":1,\"items\":[{\"TITLE\":\"t\",\"T\\u0130TLE\":\"u\"}]}",
       R"({"items":[{"date_published":"2024-01-01T00:00:00Z","\u0074itle":"a"}]})",
       // Surrogates at the end of a string, and one cut off.
-      R"({"title":"\ud83d"})", R"({"title":"\ud83d\u00"})",
+      R"({"title":"\ud83d"})",
+      R"({"title":"\ud83d\u00"})",
       R"({"items":[{"title":"\ud83d\ude00","date_published":"2024-01-01T00:00:00Z"}]})",
   };
   for (const std::string& document : documents) ExpectReadPathsAgree(document, "hand-picked");
@@ -310,13 +371,14 @@ TEST(JsonReadPathsTest, AgreeOnTheCorpus) {
 
 // Entries dated and undated in two "items" lists: what each limit keeps.
 TEST(ReadJsonFeedTest, KeepsTheDatedEntriesUpToTheLimitOfTheLastItems) {
-  const std::string document = R"({"items":[{"title":"old","date_published":"2024-01-01T00:00:00Z"}],
+  const std::string document =
+      R"({"items":[{"title":"old","date_published":"2024-01-01T00:00:00Z"}],
       "items":[{"title":"u1"},{"title":"d1","date_published":"2024-01-01T00:00:00Z"},
                {"title":"u2"},{"title":"d2","date_published":"2024-01-02T00:00:00Z"},
                {"title":"d3","date_published":"2024-01-03T00:00:00Z"}]})";
   const std::pair<size_t, std::string> cases[] = {
-      {0, ""}, {1, "d1 "}, {2, "d1 d2 "}, {3, "d1 d2 d3 "}, {10, "d1 d2 d3 "},
-      {kAllEntries, "u1 d1 u2 d2 d3 "},
+      {0, ""},          {1, "d1 "},        {2, "d1 d2 "},
+      {3, "d1 d2 d3 "}, {10, "d1 d2 d3 "}, {kAllEntries, "u1 d1 u2 d2 d3 "},
   };
   for (const auto& [limit, titles] : cases) {
     MemoryDocumentStream stream(document, std::nullopt, 5);
@@ -345,8 +407,8 @@ TEST(ReadJsonFeedTest, NestingDeeperThanTheLimitFails) {
   ASSERT_FALSE(entries);
   EXPECT_EQ(entries.error().message,
             "feed.Items: []item: Skip: more than 10000 levels of nesting, error found in #10 byte "
-            "of ...|[[[[[[[[[[]]]]]]]]]]|..., bigger context ...|" + std::string(50, '[') +
-                std::string(50, ']') + "|...");
+            "of ...|[[[[[[[[[[]]]]]]]]]]|..., bigger context ...|" +
+                std::string(50, '[') + std::string(50, ']') + "|...");
 }
 
 }  // namespace

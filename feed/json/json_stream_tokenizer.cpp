@@ -16,7 +16,6 @@ namespace {
 
 using namespace json_blocks;
 
-
 std::string DecimalText(uint64_t value) {
   char buffer[24];
   auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);

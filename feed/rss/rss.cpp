@@ -125,16 +125,15 @@ Result<void> ReadItem(XmlPullReader& reader, EntryState* item) {
       return {};
     }
     if (child == "enclosure") return PassOverEnclosure(reader);
-    if (child == "description" || child == "author" || child == "comments" ||
-        child == "source" || child == "guid" || child == "category") {
+    if (child == "description" || child == "author" || child == "comments" || child == "source" ||
+        child == "guid" || child == "category") {
       return reader.SkipElement();
     }
     // Read whole like any other text; its value reaches no entry.
     return ReadText(reader, nullptr);
   };
-  RW_RETURN_IF_ERROR(ForEachChild(reader, visit, [&](XmlPullReader&) {
-    return FileExtensionElement(reader, item);
-  }));
+  RW_RETURN_IF_ERROR(ForEachChild(
+      reader, visit, [&](XmlPullReader&) { return FileExtensionElement(reader, item); }));
   return reader.Expect(XmlEvent::kEndTag, "*", "item");
 }
 

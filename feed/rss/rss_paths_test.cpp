@@ -22,23 +22,19 @@ class RssGenerator {
 
   std::string Document() {
     std::string doc = Pick({"<rss version=\"2.0\"", "<RSS"});
-    doc += " xmlns:dc=\"http://purl.org/dc/elements/1.1/\""
-           " xmlns:content=\"http://purl.org/rss/1.0/modules/content/\" xmlns:m=\"urn:m\"";
+    doc +=
+        " xmlns:dc=\"http://purl.org/dc/elements/1.1/\""
+        " xmlns:content=\"http://purl.org/rss/1.0/modules/content/\" xmlns:m=\"urn:m\"";
     doc += Pick({"", " xml:base=\"http://example.org/dir/\""});
     doc += ">\n";
     const int parts = static_cast<int>(random_() % 7);
     for (int i = 0; i < parts; ++i) {
       switch (random_() % 4) {
         case 0:
-        case 1:
-          doc += Channel();
-          break;
-        case 2:
-          doc += Item();
-          break;
+        case 1: doc += Channel(); break;
+        case 2: doc += Item(); break;
         default:
-          doc += Pick({"<m:ext><item/></m:ext>", "<image><url>u</url></image>",
-                       "<textinput/>"});
+          doc += Pick({"<m:ext><item/></m:ext>", "<image><url>u</url></image>", "<textinput/>"});
       }
     }
     doc += Pick({"</rss>\n", "</RSS>"});
@@ -62,16 +58,17 @@ class RssGenerator {
                              "<title><![CDATA[T & " + number + "]]></title>",
                              "<dc:title>dc " + number + "</dc:title>",
                              "<title></title><dc:title>second " + number + "</dc:title>"}));
-    children.push_back(Pick({"", "", "<pubDate>" + Date(n) + "</pubDate>",
-                             "<pubDate>garbage</pubDate>",
-                             "<dc:date>2024-01-15T08:30:00Z</dc:date>",
-                             "<PubDate>" + Date(n) + "</PubDate><dc:date>bad</dc:date>"}));
-    children.push_back(Pick({"", "<link>http://example.org/i" + number + "</link>",
-                             "<link href=\"i" + number + ".html\"/>",
-                             "<link href=\"http://h/\"> </link>", "<link>rel/" + number + "</link>"}));
-    children.push_back(Pick({"", "<content:encoded><![CDATA[<p>" + number + "</p>]]></content:encoded>",
-                             "<description>&lt;b&gt;d&lt;/b&gt;</description>",
-                             "<encoded>not content</encoded>"}));
+    children.push_back(
+        Pick({"", "", "<pubDate>" + Date(n) + "</pubDate>", "<pubDate>garbage</pubDate>",
+              "<dc:date>2024-01-15T08:30:00Z</dc:date>",
+              "<PubDate>" + Date(n) + "</PubDate><dc:date>bad</dc:date>"}));
+    children.push_back(
+        Pick({"", "<link>http://example.org/i" + number + "</link>",
+              "<link href=\"i" + number + ".html\"/>", "<link href=\"http://h/\"> </link>",
+              "<link>rel/" + number + "</link>"}));
+    children.push_back(Pick(
+        {"", "<content:encoded><![CDATA[<p>" + number + "</p>]]></content:encoded>",
+         "<description>&lt;b&gt;d&lt;/b&gt;</description>", "<encoded>not content</encoded>"}));
     children.push_back(Pick({"", "<enclosure url=\"http://x/a.mp3\" length=\"1\"/>",
                              "<guid isPermaLink=\"false\">g" + number + "</guid>",
                              "<m:thumb href=\"t\"><m:y src=\"%zz\"/></m:thumb>",
@@ -80,8 +77,8 @@ class RssGenerator {
     if (Chance(4)) {
       children.push_back(Pick({"<link href=\"%zz\">x</link>", "<guid href=\"%zz\">g</guid>",
                                "<m:x src=\"%yy\"/>", "<title>x</wrong>", "<title>a &#0; b</title>",
-                               "<enclosure><enclosure/></enclosure>", "<description>a<b</description>",
-                               "</item></channel></rss><rss>"}));
+                               "<enclosure><enclosure/></enclosure>",
+                               "<description>a<b</description>", "</item></channel></rss><rss>"}));
     }
     std::shuffle(children.begin(), children.end(), random_);
     std::string item = "<item>";
@@ -133,18 +130,28 @@ TEST(RssReadingPaths, DamagedDocumentsReadAlike) {
 // end matches the whole reading's: here with limits from 0 to past every item.
 TEST(RssReadingPaths, ChannelAndRootItemsAreCutTogether) {
   const std::string dated = "<pubDate>Mon, 15 Jan 2024 08:30:00 GMT</pubDate>";
-  const std::string document =
-      "<rss><item><title>r1</title>" + dated + "</item><item><title>r2</title></item>"
-      "<channel><item><title>old</title>" + dated + "</item></channel>"
-      "<item><title>r3</title>" + dated + "</item>"
-      "<channel><item><title>c1</title></item><item><title>c2</title>" + dated +
-      "</item></channel><item><title>r4</title>" + dated + "</item></rss>";
+  const std::string document = "<rss><item><title>r1</title>" + dated +
+                               "</item><item><title>r2</title></item>"
+                               "<channel><item><title>old</title>" +
+                               dated +
+                               "</item></channel>"
+                               "<item><title>r3</title>" +
+                               dated +
+                               "</item>"
+                               "<channel><item><title>c1</title></item><item><title>c2</title>" +
+                               dated + "</item></channel><item><title>r4</title>" + dated +
+                               "</item></rss>";
   const struct {
     size_t limit;
     const char* titles;
   } cases[] = {
-      {0, ""}, {1, "c2"}, {2, "c2 r1"}, {3, "c2 r1 r3"}, {4, "c2 r1 r3 r4"},
-      {10, "c2 r1 r3 r4"}, {kAllEntries, "c1 c2 r1 r2 r3 r4"},
+      {0, ""},
+      {1, "c2"},
+      {2, "c2 r1"},
+      {3, "c2 r1 r3"},
+      {4, "c2 r1 r3 r4"},
+      {10, "c2 r1 r3 r4"},
+      {kAllEntries, "c1 c2 r1 r2 r3 r4"},
   };
   for (const auto& c : cases) {
     Result<std::vector<FeedEntry>> entries =
@@ -182,9 +189,7 @@ TEST(RssReadingPaths, FaultsPastTheLimitStillFail) {
   }
 }
 
-TEST(RssReadingPaths, CorpusReadsAlike) {
-  ExpectCorpusReadsAlike(ReadRssFeed);
-}
+TEST(RssReadingPaths, CorpusReadsAlike) { ExpectCorpusReadsAlike(ReadRssFeed); }
 
 }  // namespace
 }  // namespace repowatch

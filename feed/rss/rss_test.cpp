@@ -78,8 +78,7 @@ TEST(RssTest, PubDateAndDublinCoreDates) {
       {"<dc:date>garbage</dc:date><dc:date>2024-01-15T08:30:00Z</dc:date>", std::nullopt},
       {"<x:date xmlns:x=\"http://purl.org/dc/elements/1.1/\">2024-01-15T08:30:00Z</x:date>",
        kJan15},
-      {"<t:date xmlns:t=\"http://purl.org/dc/terms/\">2024-01-15T08:30:00Z</t:date>",
-       std::nullopt},
+      {"<t:date xmlns:t=\"http://purl.org/dc/terms/\">2024-01-15T08:30:00Z</t:date>", std::nullopt},
   };
   for (const Case& c : cases) {
     FeedEntry entry = OneItem(c.children, kDc);
@@ -109,15 +108,15 @@ TEST(RssTest, TitleContentAndLink) {
       {"<encoded>no namespace</encoded><title>still read</title>", "still read", "", ""},
       // An undeclared prefix stands as the namespace name, so this is prefix "rss".
       {"<rss:encoded>undeclared</rss:encoded><title>t</title>", "t", "", ""},
-      {"<rdf:encoded xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">r</rdf:encoded>",
-       "", "", ""},
+      {"<rdf:encoded xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">r</rdf:encoded>", "",
+       "", ""},
       // Filed under the untrimmed namespace text, which is not the Dublin Core one.
       {"<p:title xmlns:p=\" http://purl.org/dc/elements/1.1/ \">padded</p:title>", "", "", ""},
       {"<link href=\"http://a.example/\"/>", "", "", "http://a.example/"},
       {"<link href=\"http://a.example/\">http://b.example/</link>", "", "", "http://b.example/"},
       {"<link> relative/path </link>", "", "", "relative/path"},
-      {"<atom:link xmlns:atom=\"http://www.w3.org/2005/Atom\" href=\"http://a.example/\"/>", "",
-       "", ""},
+      {"<atom:link xmlns:atom=\"http://www.w3.org/2005/Atom\" href=\"http://a.example/\"/>", "", "",
+       ""},
       {"<Enclosure url=\"http://x/a.mp3\"></Enclosure><title>after</title>", "after", "", ""},
       {"<enclosure url=\"http://x/a.mp3\"/><title>after</title>", "after", "", ""},
       {"<dc:creator>someone</dc:creator>", "", "", ""},

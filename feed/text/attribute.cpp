@@ -4,7 +4,6 @@
 #include <string>
 #include <string_view>
 
-
 namespace repowatch {
 
 const std::string* FirstAttributeValue(const XmlPullReader& reader, std::string_view local) {

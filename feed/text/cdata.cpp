@@ -40,9 +40,7 @@ size_t FindClose(std::string_view text, size_t from) { return FindFrom(text, fro
 
 }  // namespace
 
-bool HoldsCdataMarker(std::string_view text) {
-  return FindOpen(text, 0) != std::string_view::npos;
-}
+bool HoldsCdataMarker(std::string_view text) { return FindOpen(text, 0) != std::string_view::npos; }
 
 std::string UnwrapCdata(std::string_view text) {
   std::string out;

@@ -23,8 +23,7 @@ constexpr size_t kHeaderSize = (sizeof(void*) * 2 + alignof(std::max_align_t) - 
 
 int CountStartTagOpeners(std::string_view html) {
   int count = 0;
-  for (size_t pos = html.find('<'); pos != std::string_view::npos;
-       pos = html.find('<', pos + 1)) {
+  for (size_t pos = html.find('<'); pos != std::string_view::npos; pos = html.find('<', pos + 1)) {
     if (pos + 1 < html.size()) {
       if (IsAsciiAlpha(html[pos + 1])) ++count;
     }
@@ -91,13 +90,10 @@ HtmlDocument::~HtmlDocument() {
 
 const GumboVector& HtmlChildren(const GumboNode* node) {
   switch (node->type) {
-    case GUMBO_NODE_DOCUMENT:
-      return node->v.document.children;
+    case GUMBO_NODE_DOCUMENT: return node->v.document.children;
     case GUMBO_NODE_ELEMENT:
-    case GUMBO_NODE_TEMPLATE:
-      return node->v.element.children;
-    default:
-      return kGumboEmptyVector;
+    case GUMBO_NODE_TEMPLATE: return node->v.element.children;
+    default: return kGumboEmptyVector;
   }
 }
 

@@ -232,8 +232,7 @@ bool SerializeHtmlChildren(const GumboNode* node, std::string_view source, std::
         stack.push_back({child, std::move(name), raw_text, 0});
         break;
       }
-      case GUMBO_NODE_DOCUMENT:
-        break;
+      case GUMBO_NODE_DOCUMENT: break;
     }
   }
   if (doctype_pending) AppendDoctype(node->v.document, out);

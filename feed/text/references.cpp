@@ -31,8 +31,8 @@ const HtmlEntity* FindHtmlEntity(std::string_view name) {
   while (low < high) {
     int middle = low + (high - low) / 2;
     const HtmlEntity& entity = kHtmlEntities[middle];
-    int order = std::string_view(kHtmlEntityNames + entity.name_offset, entity.name_length)
-                    .compare(name);
+    int order =
+        std::string_view(kHtmlEntityNames + entity.name_offset, entity.name_length).compare(name);
     if (order == 0) return &entity;
     if (order < 0) {
       low = middle + 1;
@@ -48,10 +48,9 @@ namespace {
 // What the HTML standard puts in place of numeric references to 0x80-0x9F (the Windows-1252
 // characters); the five bytes that code has no character for map to themselves.
 const uint16_t kC1Replacements[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
 // The characters of one decoded reference: at most two code points of four bytes each.
@@ -231,8 +230,7 @@ size_t DecodeCommonReference(const char* amp, size_t available, OutputBuffer& ou
         return 6;
       }
       break;
-    default:
-      break;
+    default: break;
   }
   return 0;
 }
@@ -261,7 +259,8 @@ const char* DecodePiece(const char* begin, const char* piece_end, const char* te
                         OutputBuffer& out, size_t* needed) {
   const char* p = begin;
   while (p < piece_end) {
-    const char* amp = static_cast<const char*>(std::memchr(p, '&', static_cast<size_t>(piece_end - p)));
+    const char* amp =
+        static_cast<const char*>(std::memchr(p, '&', static_cast<size_t>(piece_end - p)));
     if (amp == nullptr) {
       out.Write(p, static_cast<size_t>(piece_end - p));
       return nullptr;

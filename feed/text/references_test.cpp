@@ -27,44 +27,33 @@ TEST_P(DecodeReferencesTest, Decodes) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, DecodeReferencesTest,
     testing::Values(
-        ReferenceCase{"Tom &amp; Jerry", "Tom & Jerry"},
-        ReferenceCase{"plain text", "plain text"},
+        ReferenceCase{"Tom &amp; Jerry", "Tom & Jerry"}, ReferenceCase{"plain text", "plain text"},
         // A space between "&" and the next ";" leaves the rest as written.
         ReferenceCase{"AT&T &amp; co", "AT&T &amp; co"},
         ReferenceCase{"&lt;b&gt; a & b; &lt;", "<b> a & b; &lt;"},
         // No ";" after the "&": the rest as written.
-        ReferenceCase{"a &amp b", "a &amp b"},
-        ReferenceCase{"a&", "a&"},
-        ReferenceCase{"&#8364;", "\u20AC"},
-        ReferenceCase{"&#x20ac;&#X20AC;", "\u20AC\u20AC"},
-        ReferenceCase{"&#128;", "\u20AC"},
-        ReferenceCase{"&#x9F;&#x81;", "\u0178\u0081"},
-        ReferenceCase{"&#0;", "\uFFFD"},
-        ReferenceCase{"&#xD800;", "\uFFFD"},
+        ReferenceCase{"a &amp b", "a &amp b"}, ReferenceCase{"a&", "a&"},
+        ReferenceCase{"&#8364;", "\u20AC"}, ReferenceCase{"&#x20ac;&#X20AC;", "\u20AC\u20AC"},
+        ReferenceCase{"&#128;", "\u20AC"}, ReferenceCase{"&#x9F;&#x81;", "\u0178\u0081"},
+        ReferenceCase{"&#0;", "\uFFFD"}, ReferenceCase{"&#xD800;", "\uFFFD"},
         ReferenceCase{"&#x110000;", "\uFFFD"},
-        ReferenceCase{"&#99999999999999999999999;", "\uFFFD"},
-        ReferenceCase{"&#;&#x;", "&#;&#x;"},
+        ReferenceCase{"&#99999999999999999999999;", "\uFFFD"}, ReferenceCase{"&#;&#x;", "&#;&#x;"},
         ReferenceCase{"&#65x;", "Ax;"},
         // Legacy names match as the longest prefix when no name with ";" matches.
-        ReferenceCase{"&ampx;", "&x;"},
-        ReferenceCase{"&notit;", "\u00ACit;"},
-        ReferenceCase{"&notin;", "\u2209"},
-        ReferenceCase{"&copy2024;", "\u00A92024;"},
-        ReferenceCase{"&bogus; &Amp;", "&bogus; &Amp;"},
-        ReferenceCase{"&;", "&;"},
+        ReferenceCase{"&ampx;", "&x;"}, ReferenceCase{"&notit;", "\u00ACit;"},
+        ReferenceCase{"&notin;", "\u2209"}, ReferenceCase{"&copy2024;", "\u00A92024;"},
+        ReferenceCase{"&bogus; &Amp;", "&bogus; &Amp;"}, ReferenceCase{"&;", "&;"},
         // Names that stand for two code points.
         ReferenceCase{"&NotEqualTilde;&fjlig;", "\u2242\u0338fj"},
         ReferenceCase{"&nbsp;&AElig;&zwnj;", "\u00A0\u00C6\u200C"},
         // References inside one piece without their own ";" are decoded too.
-        ReferenceCase{"&x&amp;", "&x&"},
-        ReferenceCase{"&&lt;", "&<"},
+        ReferenceCase{"&x&amp;", "&x&"}, ReferenceCase{"&&lt;", "&<"},
         // The common references written without ";" or cut short take the general rules:
         // legacy names decode as prefixes, other names stay as written.
         ReferenceCase{"&ltx;&gtb;&quotq;&nbspn;", "<x;>b;\"q;\u00A0n;"},
         ReferenceCase{"&aposx;&#39x;&#x27x;", "&aposx;'x;'x;"},
         ReferenceCase{"&l;&am;&quo;&#3;", "&l;&am;&quo;\u0003"},
-        ReferenceCase{"&lt ;&gt;", "&lt ;&gt;"},
-        ReferenceCase{"&#x27", "&#x27"},
+        ReferenceCase{"&lt ;&gt;", "&lt ;&gt;"}, ReferenceCase{"&#x27", "&#x27"},
         ReferenceCase{"&#X27;&#x0027;&#039;", "'''"},
         // Plain runs longer than a few words on both sides of a reference.
         ReferenceCase{"a plain run of text well past thirty-two characters&lt;and another one "
@@ -123,8 +112,7 @@ TEST(HtmlEntityTable, IsSortedAndFindsEveryName) {
     std::string_view name(kHtmlEntityNames + entity.name_offset, entity.name_length);
     if (i > 0) {
       const HtmlEntity& previous = kHtmlEntities[i - 1];
-      EXPECT_LT(std::string_view(kHtmlEntityNames + previous.name_offset,
-                                 previous.name_length),
+      EXPECT_LT(std::string_view(kHtmlEntityNames + previous.name_offset, previous.name_length),
                 name);
     }
     EXPECT_EQ(FindHtmlEntity(name), &entity) << name;
@@ -258,11 +246,30 @@ std::string PlainUnwrapCdata(std::string_view text) {
 
 // Texts put together from pieces of references, markers and plain text, from a fixed seed.
 TEST(DecodeReferencesDifferential, MatchesThePlainDecoder) {
-  static const std::vector<std::string> kPieces = {
-      "&", ";", " ", "#", "x", "X", "a", "b", "0", "3", "9", "F", "lt", "gt", "amp", "quot",
-      "apos", "nbsp", "#39", "#x27", "#34", "#128", "#0", "#xD800", "#1114112", "not", "in",
-      "copy", "nGt", "fjlig", "AElig", "eacute", "\xC3\xA9", "\xE4\xB8\xAD", "\n", "<", "[",
-      "]", ">", "<![CDATA[", "]]>", "<![CDATA", "]]", "&lt;", "&amp;", "&#39;", "&nbsp;"};
+  static const std::vector<std::string> kPieces = {"&",        ";",
+                                                   " ",        "#",
+                                                   "x",        "X",
+                                                   "a",        "b",
+                                                   "0",        "3",
+                                                   "9",        "F",
+                                                   "lt",       "gt",
+                                                   "amp",      "quot",
+                                                   "apos",     "nbsp",
+                                                   "#39",      "#x27",
+                                                   "#34",      "#128",
+                                                   "#0",       "#xD800",
+                                                   "#1114112", "not",
+                                                   "in",       "copy",
+                                                   "nGt",      "fjlig",
+                                                   "AElig",    "eacute",
+                                                   "\xC3\xA9", "\xE4\xB8\xAD",
+                                                   "\n",       "<",
+                                                   "[",        "]",
+                                                   ">",        "<![CDATA[",
+                                                   "]]>",      "<![CDATA",
+                                                   "]]",       "&lt;",
+                                                   "&amp;",    "&#39;",
+                                                   "&nbsp;"};
   std::mt19937 random(20240501);
   std::uniform_int_distribution<size_t> piece_index(0, kPieces.size() - 1);
   std::uniform_int_distribution<int> piece_count(0, 24);
@@ -276,4 +283,3 @@ TEST(DecodeReferencesDifferential, MatchesThePlainDecoder) {
 
 }  // namespace
 }  // namespace repowatch
-

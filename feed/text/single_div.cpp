@@ -14,10 +14,9 @@ namespace {
 // A div element can only come from a "<div" start tag (any letter case); without one the
 // text is certainly returned unchanged, and parsing it can be skipped.
 bool MayHoldDiv(std::string_view html) {
-  for (size_t pos = html.find('<'); pos != std::string_view::npos;
-       pos = html.find('<', pos + 1)) {
-    if (pos + 3 < html.size() && (html[pos + 1] | 0x20) == 'd' &&
-        (html[pos + 2] | 0x20) == 'i' && (html[pos + 3] | 0x20) == 'v') {
+  for (size_t pos = html.find('<'); pos != std::string_view::npos; pos = html.find('<', pos + 1)) {
+    if (pos + 3 < html.size() && (html[pos + 1] | 0x20) == 'd' && (html[pos + 2] | 0x20) == 'i' &&
+        (html[pos + 3] | 0x20) == 'v') {
       return true;
     }
   }

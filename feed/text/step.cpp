@@ -25,14 +25,26 @@ bool IsLowerOrDigit(char c) { return IsAsciiLower(c) || IsAsciiDigit(c); }
 bool StaysUnescaped(char c, bool in_fragment) {
   if (IsAsciiAlnum(c)) return true;
   switch (c) {
-    case '-': case '.': case '_': case '~': case '!': case '$': case '&': case '\'':
-    case '(': case ')': case '*': case '+': case ',': case ';': case '=': case ':':
-    case '@': case '/':
-      return true;
-    case '?':
-      return in_fragment;
-    default:
-      return false;
+    case '-':
+    case '.':
+    case '_':
+    case '~':
+    case '!':
+    case '$':
+    case '&':
+    case '\'':
+    case '(':
+    case ')':
+    case '*':
+    case '+':
+    case ',':
+    case ';':
+    case '=':
+    case ':':
+    case '@':
+    case '/': return true;
+    case '?': return in_fragment;
+    default: return false;
   }
 }
 
@@ -65,8 +77,8 @@ bool IsInWrittenForm(std::string_view value) {
   const size_t n = value.size();
   if (n == 0 || !IsAsciiLower(value[0])) return false;
   size_t i = 1;
-  while (i < n && (IsLowerOrDigit(value[i]) || value[i] == '+' || value[i] == '-' ||
-                   value[i] == '.')) {
+  while (i < n &&
+         (IsLowerOrDigit(value[i]) || value[i] == '+' || value[i] == '-' || value[i] == '.')) {
     ++i;
   }
   if (value.substr(i, 3) != "://") return false;
@@ -86,7 +98,7 @@ bool IsInWrittenForm(std::string_view value) {
     }
   }
   if (i == n) return true;
-  ++i;  // the "#"
+  ++i;                       // the "#"
   if (i == n) return false;  // an empty fragment is dropped on writing
   return PassesAsWritten(value, &i, true);
 }

@@ -11,9 +11,9 @@ namespace repowatch {
 namespace {
 
 struct StepCase {
-  const char* document;      // the first element after the root is inspected
-  const char* attribute;     // its attribute to check
-  const char* want;          // the value read as a link after stepping onto it
+  const char* document;   // the first element after the root is inspected
+  const char* attribute;  // its attribute to check
+  const char* want;       // the value read as a link after stepping onto it
 };
 
 class StepToNextTagTest : public testing::TestWithParam<StepCase> {};
@@ -33,21 +33,21 @@ TEST_P(StepToNextTagTest, ResolvesUrlAttributes) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, StepToNextTagTest,
     testing::Values(
-        StepCase{"<feed xml:base=\"http://example.com/dir\"><link href=\"a.html\"/></feed>",
-                 "href", "http://example.com/dir/a.html"},
+        StepCase{"<feed xml:base=\"http://example.com/dir\"><link href=\"a.html\"/></feed>", "href",
+                 "http://example.com/dir/a.html"},
         StepCase{"<feed xml:base=\"http://example.com/dir/sub\"><link HREF=\"../x.html\"/></feed>",
                  "HREF", "http://example.com/dir/x.html"},
-        StepCase{"<feed xml:base=\"http://example.com/\"><i src=\"s\" uri=\"u\"/></feed>",
-                 "uri", "http://example.com/u"},
-        StepCase{"<feed xml:base=\"http://example.com/\"><i Scheme=\"s\"/></feed>",
-                 "Scheme", "http://example.com/s"},
+        StepCase{"<feed xml:base=\"http://example.com/\"><i src=\"s\" uri=\"u\"/></feed>", "uri",
+                 "http://example.com/u"},
+        StepCase{"<feed xml:base=\"http://example.com/\"><i Scheme=\"s\"/></feed>", "Scheme",
+                 "http://example.com/s"},
         // An element's own xml:base applies to its attributes.
         StepCase{"<feed xml:base=\"http://a.example/\"><i xml:base=\"http://b.example/\" "
                  "href=\"x\"/></feed>",
                  "href", "http://b.example/x"},
         // Text, comments and processing instructions are passed over.
-        StepCase{"<feed>text<!--c--><?pi x?><link href=\"HTTPS://example.com/x\"/></feed>",
-                 "href", "https://example.com/x"},
+        StepCase{"<feed>text<!--c--><?pi x?><link href=\"HTTPS://example.com/x\"/></feed>", "href",
+                 "https://example.com/x"},
         StepCase{"<feed><link href=\"http://example.com/a b\"/></feed>", "href",
                  "http://example.com/a%20b"},
         // Without a base, links already in normal form come back as written, others in it.
@@ -119,23 +119,24 @@ std::string AttributeText(const std::string& text) {
 // write-back give (or its error): values kept as written must be exactly those it leaves
 // unchanged.
 TEST(StepToNextTag, LinksWithoutBaseMatchTheFullParse) {
-  const std::vector<std::string> schemes = {"http://", "https://", "HTTP://", "hTtp://",
-                                            "a+b.c-d://", "h://", "", "//", "x:", "1a://",
-                                            "http:/", "http:", "http:///"};
-  const std::vector<std::string> hosts = {"example.com", "EXAMPLE.com", "", "h:80", "h:",
-                                          "h:8x", "u@h", "u:p@h", "[::1]", "a_b", "h%41",
-                                          "h\xC3\xA9", "h:1:2"};
+  const std::vector<std::string> schemes = {
+      "http://", "https://", "HTTP://", "hTtp://", "a+b.c-d://", "h://",    "",
+      "//",      "x:",       "1a://",   "http:/",  "http:",      "http:///"};
+  const std::vector<std::string> hosts = {
+      "example.com", "EXAMPLE.com", "",    "h:80", "h:",        "h:8x", "u@h",
+      "u:p@h",       "[::1]",       "a_b", "h%41", "h\xC3\xA9", "h:1:2"};
   const std::vector<std::string> pieces = {
-      "/", "/", "/", "?", "#", "%", "%2f", "%2F", "%zz", "%4", "a", "Z", "0", "-", ".", "..",
-      "_", "~", "!", "$", "&", "'", "(", ")", "*", "+", ",", ";", "=", ":", "@", "[", "]",
-      " ", "\"", "<", ">", "^", "`", "{", "|", "}", "\\", "\t", "\x7F", "\xC3\xA9", "//"};
+      "/", "/", "/", "?",  "#", "%", "%2f", "%2F", "%zz",  "%4",       "a",  "Z",
+      "0", "-", ".", "..", "_", "~", "!",   "$",   "&",    "'",        "(",  ")",
+      "*", "+", ",", ";",  "=", ":", "@",   "[",   "]",    " ",        "\"", "<",
+      ">", "^", "`", "{",  "|", "}", "\\",  "\t",  "\x7F", "\xC3\xA9", "//"};
   std::mt19937 random(20240115);
   for (int round = 0; round < 20000; ++round) {
     std::string value = schemes[random() % schemes.size()] + hosts[random() % hosts.size()];
     const int length = static_cast<int>(random() % 10);
     for (int i = 0; i < length; ++i) value += pieces[random() % pieces.size()];
-    const std::string document = "<r><i title=\"" + AttributeText(value) + "\" href=\"" +
-                                 AttributeText(value) + "\"/></r>";
+    const std::string document =
+        "<r><i title=\"" + AttributeText(value) + "\" href=\"" + AttributeText(value) + "\"/></r>";
     XmlPullReader reader(document);
     Result<void> root = reader.FindRoot();
     ASSERT_TRUE(root.has_value()) << value << ": " << root.error().message;

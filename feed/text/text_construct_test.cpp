@@ -66,18 +66,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     WithBase, DecodeTextConstructTest,
-    testing::Values(
-        ConstructCase{"xml:base=\"http://example.com/dir\" type=\"html\"",
-                      "&lt;a href=\"x\"&gt;l&lt;/a&gt;",
-                      "<a href=\"http://example.com/dir/x\">l</a>"},
-        ConstructCase{"xml:base=\"http://example.com/\" type=\"xhtml\"",
-                      "<div xmlns=\"http://www.w3.org/1999/xhtml\"><img src=\"a b.png\"/></div>",
-                      "<img src=\"http://example.com/a%20b.png\"/>"},
-        ConstructCase{"xml:base=\"http://example.com/\" type=\"html\"",
-                      "<![CDATA[<a href='%zz'>x</a>]]>", "<a href=\"%zz\">x</a>"},
-        // CDATA in a construct that is not HTML is only unwrapped.
-        ConstructCase{"xml:base=\"http://example.com/\" type=\"text\"",
-                      "<![CDATA[<a href='y'>x</a>]]>", "<a href='y'>x</a>"}));
+    testing::Values(ConstructCase{"xml:base=\"http://example.com/dir\" type=\"html\"",
+                                  "&lt;a href=\"x\"&gt;l&lt;/a&gt;",
+                                  "<a href=\"http://example.com/dir/x\">l</a>"},
+                    ConstructCase{
+                        "xml:base=\"http://example.com/\" type=\"xhtml\"",
+                        "<div xmlns=\"http://www.w3.org/1999/xhtml\"><img src=\"a b.png\"/></div>",
+                        "<img src=\"http://example.com/a%20b.png\"/>"},
+                    ConstructCase{"xml:base=\"http://example.com/\" type=\"html\"",
+                                  "<![CDATA[<a href='%zz'>x</a>]]>", "<a href=\"%zz\">x</a>"},
+                    // CDATA in a construct that is not HTML is only unwrapped.
+                    ConstructCase{"xml:base=\"http://example.com/\" type=\"text\"",
+                                  "<![CDATA[<a href='y'>x</a>]]>", "<a href='y'>x</a>"}));
 
 TEST(DecodeTextConstruct, BaseOfTheEnclosingElementApplies) {
   Result<std::string> text = DecodeContent(
@@ -90,8 +90,7 @@ TEST(DecodeTextConstruct, BaseOfTheEnclosingElementApplies) {
 TEST(DecodeTextConstruct, XmlErrorFailsTheRead) {
   Result<std::string> text = DecodeContent("<feed><content>a]]>b</content></feed>");
   ASSERT_FALSE(text.has_value());
-  EXPECT_EQ(text.error().message,
-            "XML syntax error on line 1: unescaped ]]> not in CDATA section");
+  EXPECT_EQ(text.error().message, "XML syntax error on line 1: unescaped ]]> not in CDATA section");
 }
 
 }  // namespace

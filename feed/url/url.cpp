@@ -21,19 +21,41 @@ bool ShouldEscape(unsigned char c, Part part) {
   if (IsAsciiAlnum(static_cast<char>(c))) return false;
   if (part == Part::kHost || part == Part::kZone) {
     switch (c) {
-      case '!': case '$': case '&': case '\'': case '(': case ')': case '*': case '+':
-      case ',': case ';': case '=': case ':': case '[': case ']': case '<': case '>':
-      case '"':
-        return false;
-      default:
-        break;
+      case '!':
+      case '$':
+      case '&':
+      case '\'':
+      case '(':
+      case ')':
+      case '*':
+      case '+':
+      case ',':
+      case ';':
+      case '=':
+      case ':':
+      case '[':
+      case ']':
+      case '<':
+      case '>':
+      case '"': return false;
+      default: break;
     }
   }
   switch (c) {
-    case '-': case '_': case '.': case '~':
-      return false;
-    case '$': case '&': case '+': case ',': case '/': case ':': case ';': case '=':
-    case '?': case '@':
+    case '-':
+    case '_':
+    case '.':
+    case '~': return false;
+    case '$':
+    case '&':
+    case '+':
+    case ',':
+    case '/':
+    case ':':
+    case ';':
+    case '=':
+    case '?':
+    case '@':
       switch (part) {
         case Part::kPath: return c == '?';
         case Part::kUserPassword: return c == '@' || c == '/' || c == '?' || c == ':';
@@ -41,15 +63,15 @@ bool ShouldEscape(unsigned char c, Part part) {
         default: break;
       }
       return true;
-    default:
-      break;
+    default: break;
   }
   if (part == Part::kFragment) {
     switch (c) {
-      case '!': case '(': case ')': case '*':
-        return false;
-      default:
-        break;
+      case '!':
+      case '(':
+      case ')':
+      case '*': return false;
+      default: break;
     }
   }
   return true;
@@ -88,7 +110,8 @@ Result<std::string> Unescape(std::string_view text, Part part) {
       if (n - i < 3 || !IsAsciiHexDigit(text[i + 1]) || !IsAsciiHexDigit(text[i + 2])) {
         return Fail(EscapeReason(text, i));
       }
-      const auto value = static_cast<unsigned char>(HexDigitValue(text[i + 1]) * 16 + HexDigitValue(text[i + 2]));
+      const auto value =
+          static_cast<unsigned char>(HexDigitValue(text[i + 1]) * 16 + HexDigitValue(text[i + 2]));
       if (part == Part::kHost && value < 0x80) return Fail(EscapeReason(text, i));
       if (part == Part::kZone && value < 0x80 && value != '%' && value != ' ' &&
           ShouldEscape(value, Part::kHost)) {
@@ -114,11 +137,24 @@ bool ValidEncoded(std::string_view text, Part part) {
   for (size_t i = 0; i < n; ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
     switch (c) {
-      case '!': case '$': case '&': case '\'': case '(': case ')': case '*': case '+':
-      case ',': case ';': case '=': case ':': case '@': case '[': case ']':
-        continue;
+      case '!':
+      case '$':
+      case '&':
+      case '\'':
+      case '(':
+      case ')':
+      case '*':
+      case '+':
+      case ',':
+      case ';':
+      case '=':
+      case ':':
+      case '@':
+      case '[':
+      case ']': continue;
       case '%':
-        if (n - i < 3 || !IsAsciiHexDigit(text[i + 1]) || !IsAsciiHexDigit(text[i + 2])) return false;
+        if (n - i < 3 || !IsAsciiHexDigit(text[i + 1]) || !IsAsciiHexDigit(text[i + 2]))
+          return false;
         i += 2;
         continue;
       default:
@@ -189,12 +225,25 @@ bool ValidUserinfo(std::string_view userinfo) {
     const auto c = static_cast<unsigned char>(ch);
     if (IsAsciiAlnum(ch)) continue;
     switch (c) {
-      case '-': case '.': case '_': case ':': case '~': case '!': case '$': case '&':
-      case '\'': case '(': case ')': case '*': case '+': case ',': case ';': case '=':
-      case '%': case '@':
-        continue;
-      default:
-        return false;
+      case '-':
+      case '.':
+      case '_':
+      case ':':
+      case '~':
+      case '!':
+      case '$':
+      case '&':
+      case '\'':
+      case '(':
+      case ')':
+      case '*':
+      case '+':
+      case ',':
+      case ';':
+      case '=':
+      case '%':
+      case '@': continue;
+      default: return false;
     }
   }
   return true;
@@ -202,8 +251,8 @@ bool ValidUserinfo(std::string_view userinfo) {
 
 Result<void> ParseAuthority(std::string_view authority, Url* url) {
   const size_t at = authority.rfind('@');
-  RW_ASSIGN_OR_RETURN(url->host,
-                      ParseHost(at == std::string_view::npos ? authority : authority.substr(at + 1)));
+  RW_ASSIGN_OR_RETURN(
+      url->host, ParseHost(at == std::string_view::npos ? authority : authority.substr(at + 1)));
   if (at == std::string_view::npos) return {};
   const std::string_view userinfo = authority.substr(0, at);
   if (!ValidUserinfo(userinfo)) return Fail("invalid userinfo");
@@ -469,8 +518,8 @@ Result<Url> ParseUrl(std::string_view text) {
   auto url = ParseWithoutFragment(rest);
   if (!url) return Fail("parse " + Quote(rest) + ": " + url.error().message);
   if (hash != std::string_view::npos) {
-    auto done = SetEscaped(text.substr(hash + 1), Part::kFragment, &url->fragment,
-                           &url->raw_fragment);
+    auto done =
+        SetEscaped(text.substr(hash + 1), Part::kFragment, &url->fragment, &url->raw_fragment);
     if (!done) return Fail("parse " + Quote(text) + ": " + done.error().message);
   }
   return url;

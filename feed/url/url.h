@@ -12,20 +12,20 @@ namespace repowatch {
 
 // A parsed URL or relative reference. Text fields hold decoded text unless named raw_.
 struct Url {
-  std::string scheme;        // lower case; empty for a relative reference
-  std::string opaque;        // the rest after "scheme:" when it does not start with "/" (mailto:x)
-  bool has_user = false;     // user information present ("user@" or "user:pass@")
+  std::string scheme;     // lower case; empty for a relative reference
+  std::string opaque;     // the rest after "scheme:" when it does not start with "/" (mailto:x)
+  bool has_user = false;  // user information present ("user@" or "user:pass@")
   std::string user;
   bool has_password = false;
   std::string password;
   bool has_authority = false;  // "//" present; without it "scheme:/path" is written back so
-  std::string host;          // host name or [IPv6 literal], with ":port" when a port is given
-  std::string path;          // decoded path
-  std::string raw_path;      // the escaped path as written, when it is a valid encoding of `path`
-  bool force_query = false;  // "?" present with nothing after it
-  std::string query;         // exactly as written, without "?"
-  std::string fragment;      // decoded fragment
-  std::string raw_fragment;  // the escaped fragment as written, when valid
+  std::string host;            // host name or [IPv6 literal], with ":port" when a port is given
+  std::string path;            // decoded path
+  std::string raw_path;        // the escaped path as written, when it is a valid encoding of `path`
+  bool force_query = false;    // "?" present with nothing after it
+  std::string query;           // exactly as written, without "?"
+  std::string fragment;        // decoded fragment
+  std::string raw_fragment;    // the escaped fragment as written, when valid
 
   // Written-out normal form: scheme in lower case, user information and host escaped where
   // needed, the path and fragment as written when validly escaped (else escaped), the query

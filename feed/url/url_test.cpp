@@ -55,7 +55,8 @@ TEST(ParseUrlTest, FailuresGiveFullMessage) {
       {"http://%41.com/", R"(parse "http://%41.com/": invalid URL escape "%41")"},
       {"http://a%zz.com/", R"(parse "http://a%zz.com/": invalid URL escape "%zz")"},
       {"http://a%25b/", R"(parse "http://a%25b/": invalid URL escape "%25")"},
-      {"http://[fe80::1%25e%2Fn]/", R"(parse "http://[fe80::1%25e%2Fn]/": invalid URL escape "%2F")"},
+      {"http://[fe80::1%25e%2Fn]/",
+       R"(parse "http://[fe80::1%25e%2Fn]/": invalid URL escape "%2F")"},
       // Escapes in the user information.
       {"http://u%zz@host/", R"(parse "http://u%zz@host/": invalid URL escape "%zz")"},
       {"http://u:p%4@host/", R"(parse "http://u:p%4@host/": invalid URL escape "%4")"},
@@ -81,8 +82,8 @@ TEST(ParseUrlTest, PathEscapesKeptOrReencoded) {
   const ParseCase cases[] = {
       {"http://a/b%20c", "/b c", "http://a/b%20c"},
       {"http://a/a b", "/a b", "http://a/a%20b"},
-      {"http://a/%7Efoo", "/~foo", "http://a/%7Efoo"},    // valid: kept as written
-      {"http://a/%7efoo", "/~foo", "http://a/%7efoo"},    // lower-case hex kept too
+      {"http://a/%7Efoo", "/~foo", "http://a/%7Efoo"},        // valid: kept as written
+      {"http://a/%7efoo", "/~foo", "http://a/%7efoo"},        // lower-case hex kept too
       {"http://a/\xC3\xBC", "/\xC3\xBC", "http://a/%C3%BC"},  // non-ASCII byte by byte
       {"http://a/%C3%BC", "/\xC3\xBC", "http://a/%C3%BC"},
       {"http://a/x%2Fy", "/x/y", "http://a/x%2Fy"},
@@ -157,8 +158,16 @@ TEST(ParseUrlTest, HostsAndUserInformation) {
     std::string written;
   };
   const HostCase cases[] = {
-      {"http://b%C3%BCcher.de/", "", "", "b\xC3\xBC" "cher.de", "http://b%C3%BCcher.de/"},
-      {"http://b\xC3\xBC" "cher.de/", "", "", "b\xC3\xBC" "cher.de", "http://b%C3%BCcher.de/"},
+      {"http://b%C3%BCcher.de/", "", "",
+       "b\xC3\xBC"
+       "cher.de",
+       "http://b%C3%BCcher.de/"},
+      {"http://b\xC3\xBC"
+       "cher.de/",
+       "", "",
+       "b\xC3\xBC"
+       "cher.de",
+       "http://b%C3%BCcher.de/"},
       {"http://[fe80::1%25en0]:8080/", "", "", "[fe80::1%en0]:8080",
        "http://[fe80::1%25en0]:8080/"},
       {"http://[::1]:/", "", "", "[::1]:", "http://[::1]:/"},
@@ -423,12 +432,31 @@ TEST(ResolveAgainstBaseTest, ParseErrorWithOrWithoutBase) {
 
 TEST(UrlTest, WrittenFormParsesBackToItself) {
   const std::string inputs[] = {
-      "http://a/b%20c", "http://a/a b", "http://a/\xC3\xBC?x y#\xC3\xA9", "http://u%40:p%3A@h:80/",
-      "http://[fe80::1%25en0]:8080/x", "http://b\xC3\xBC" "cher.de/", "mailto:x@y", "file:///x",
-      "foo:/bar", "//h/p", "///p", "a/b", "http://h/p?", "http://h/p#a b", "http://h/%7E%41",
-      "http://h/a%2Fb", "", "http://@h/", "http://u:@h/", "http://h/!$&'()*+,;=:@[]",
+      "http://a/b%20c",
+      "http://a/a b",
+      "http://a/\xC3\xBC?x y#\xC3\xA9",
+      "http://u%40:p%3A@h:80/",
+      "http://[fe80::1%25en0]:8080/x",
+      "http://b\xC3\xBC"
+      "cher.de/",
+      "mailto:x@y",
+      "file:///x",
+      "foo:/bar",
+      "//h/p",
+      "///p",
+      "a/b",
+      "http://h/p?",
+      "http://h/p#a b",
+      "http://h/%7E%41",
+      "http://h/a%2Fb",
+      "",
+      "http://@h/",
+      "http://u:@h/",
+      "http://h/!$&'()*+,;=:@[]",
       // A path that decodes to "//..." without an authority must not come back as a host.
-      "/%2f:\x80", "/%2fevil.com/\xff", "foo:/%2Fx/\xff",
+      "/%2f:\x80",
+      "/%2fevil.com/\xff",
+      "foo:/%2Fx/\xff",
   };
   for (const auto& input : inputs) {
     auto first = ParseUrl(input);
@@ -468,8 +496,12 @@ TEST(AsciiHostNameTest, ConvertsInternationalNames) {
   const std::pair<std::string, std::string> cases[] = {
       {"example.com", "example.com"},
       {"Example.COM:8080", "Example.COM:8080"},
-      {"b\xC3\xBC" "cher.example", "xn--bcher-kva.example"},
-      {"b\xC3\xBC" "cher.example:8080", "xn--bcher-kva.example:8080"},
+      {"b\xC3\xBC"
+       "cher.example",
+       "xn--bcher-kva.example"},
+      {"b\xC3\xBC"
+       "cher.example:8080",
+       "xn--bcher-kva.example:8080"},
       {"fa\xC3\x9F.de", "xn--fa-hia.de"},  // non-transitional: sharp s kept
   };
   for (const auto& [host, expected] : cases) {

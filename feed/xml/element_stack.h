@@ -15,9 +15,9 @@ namespace repowatch {
 
 // What an element's start tag added to the reader's scopes: the marks to pop them back to.
 struct ScopeMarks {
-  uint32_t names_mark = 0;  // the prefix bindings before the element
-  uint32_t scope_mark = 0;  // the scope table before the element
-  uint32_t held_before = 0; // the scope bytes held before the element (at most 16 MiB)
+  uint32_t names_mark = 0;   // the prefix bindings before the element
+  uint32_t scope_mark = 0;   // the scope table before the element
+  uint32_t held_before = 0;  // the scope bytes held before the element (at most 16 MiB)
   bool pushed_base = false;
 };
 
@@ -45,7 +45,7 @@ class ElementStack {
   void CheckInvariants() const;
 
   struct Entry {
-    uint32_t names_at = 0;     // its prefix, then its local name, start at names_[names_at]
+    uint32_t names_at = 0;  // its prefix, then its local name, start at names_[names_at]
     uint32_t prefix_size = 0;
     uint32_t local_size = 0;
     ScopeMarks marks;

@@ -106,8 +106,8 @@ const Url* EventScopes::ResolvedBase() {
   while (next > 0 && !bases_[next - 1].resolved) --next;
   for (; next < bases_.size(); ++next) {
     Base& entry = bases_[next];
-    entry.resolved = next == 0 ? entry.reference
-                               : ResolveReference(*bases_[next - 1].resolved, entry.reference);
+    entry.resolved =
+        next == 0 ? entry.reference : ResolveReference(*bases_[next - 1].resolved, entry.reference);
   }
   CheckInvariants();
   return &*bases_.back().resolved;

@@ -35,8 +35,7 @@ class EventScopes {
   // `prefix`, the attributes' prefixes replaced in place), its scope table entries and its
   // xml:base. Returns the marks to close it with.
   Result<ScopeMarks> Open(std::string_view prefix, std::string_view local,
-                          std::vector<XmlAttribute>* attributes, bool deliver,
-                          std::string* space);
+                          std::vector<XmlAttribute>* attributes, bool deliver, std::string* space);
   // Ends what the element opened with `marks` opened.
   void Close(const ScopeMarks& marks);
 

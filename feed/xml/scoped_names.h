@@ -34,10 +34,10 @@ class ScopedNames {
  private:
   using Index = std::map<std::string, int64_t, std::less<>>;
   struct Binding {
-    size_t value_at = 0;     // its value is values_.substr(value_at, value_size)
+    size_t value_at = 0;  // its value is values_.substr(value_at, value_size)
     size_t value_size = 0;
-    Index::iterator key;     // the index entry of this binding's key
-    int64_t previous = -1;   // the binding of the same key that this one hides
+    Index::iterator key;    // the index entry of this binding's key
+    int64_t previous = -1;  // the binding of the same key that this one hides
   };
   void CheckInvariants() const;
 

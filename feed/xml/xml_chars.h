@@ -15,7 +15,8 @@ namespace repowatch {
 // Bytes that continue a name while scanning: ASCII letters, digits, "_", ":", ".", "-" and
 // every byte of 0x80 and above (the name is validated as a whole afterwards).
 constexpr bool IsXmlNameByte(unsigned char c) {
-  return c >= 0x80 || IsAsciiAlnum(static_cast<char>(c)) || c == '_' || c == ':' || c == '.' || c == '-';
+  return c >= 0x80 || IsAsciiAlnum(static_cast<char>(c)) || c == '_' || c == ':' || c == '.' ||
+         c == '-';
 }
 
 // Whether `name` is valid UTF-8 forming an XML name (a NameStartChar, then NameChars).
@@ -33,8 +34,8 @@ inline int XmlCharLength(const unsigned char* p, size_t left) {
   if (c0 >= 0x20 && c0 < 0x80) return 1;
   if (c0 >= 0xC2 && c0 <= 0xDF) return left >= 2 && (p[1] & 0xC0) == 0x80 ? 2 : 0;
   if (c0 >= 0xE0 && c0 <= 0xEF && left >= 3 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
-    if (c0 == 0xE0 && p[1] < 0xA0) return 0;                    // overlong
-    if (c0 == 0xED && p[1] >= 0xA0) return 0;                   // surrogate
+    if (c0 == 0xE0 && p[1] < 0xA0) return 0;                   // overlong
+    if (c0 == 0xED && p[1] >= 0xA0) return 0;                  // surrogate
     if (c0 == 0xEF && p[1] == 0xBF && p[2] >= 0xBE) return 0;  // U+FFFE, U+FFFF
     return 3;
   }

@@ -8,13 +8,12 @@
 #include <cstdlib>
 
 #if !defined(NDEBUG) || defined(REPOWATCH_CHECK_INVARIANTS)
-#define XML_CHECK(condition)                                                         \
-  do {                                                                               \
-    if (!(condition)) {                                                              \
-      std::fprintf(stderr, "%s:%d: invariant failed: %s\n", __FILE__, __LINE__,     \
-                   #condition);                                                      \
-      std::abort();                                                                  \
-    }                                                                                \
+#define XML_CHECK(condition)                                                                 \
+  do {                                                                                       \
+    if (!(condition)) {                                                                      \
+      std::fprintf(stderr, "%s:%d: invariant failed: %s\n", __FILE__, __LINE__, #condition); \
+      std::abort();                                                                          \
+    }                                                                                        \
   } while (0)
 #else
 #define XML_CHECK(condition) \

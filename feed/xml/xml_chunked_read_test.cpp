@@ -21,8 +21,8 @@ enum class Path { kEvents, kWhole, kSkip };
 
 // Reads the document through a stream of `piece`-byte chunks and records every event with
 // where the reader stands; elements at `depth` are taken along `path`.
-std::string Walk(std::string_view document, const std::optional<std::string>& error,
-                 size_t piece, Path path, int depth) {
+std::string Walk(std::string_view document, const std::optional<std::string>& error, size_t piece,
+                 Path path, int depth) {
   MemoryDocumentStream stream(document, error, piece);
   XmlPullReader reader(stream);
   std::string trace;
@@ -31,8 +31,8 @@ std::string Walk(std::string_view document, const std::optional<std::string>& er
     auto event = reader.NextToken();
     if (!event) return trace + "!" + event.error().message;
     trace += std::to_string(reader.line()) + ":" + std::to_string(reader.offset()) + ":" +
-             std::to_string(reader.depth()) + " " + XmlEventName(*event) + " {" +
-             reader.space() + "}" + reader.written_prefix() + ":" + reader.local();
+             std::to_string(reader.depth()) + " " + XmlEventName(*event) + " {" + reader.space() +
+             "}" + reader.written_prefix() + ":" + reader.local();
     for (const XmlAttribute& a : reader.attributes()) {
       trace += " {" + a.space + "}" + a.local + "=" + a.value;
     }
@@ -57,8 +57,8 @@ std::string Walk(std::string_view document, const std::optional<std::string>& er
     } else if (path == Path::kSkip) {
       auto skipped = reader.SkipElement();
       if (!skipped) return trace + "!" + skipped.error().message;
-      trace += "skipped " + std::to_string(reader.line()) + ":" +
-               std::to_string(reader.offset()) + "\n";
+      trace +=
+          "skipped " + std::to_string(reader.line()) + ":" + std::to_string(reader.offset()) + "\n";
     }
   }
 }
@@ -129,16 +129,34 @@ TEST(XmlChunkedRead, TruncatedSamplesReadAlikeInPieces) {
     const std::string& sample = Samples()[i];
     for (size_t length = 0; length < sample.size(); ++length) {
       ExpectPiecesReadAsWhole(std::string_view(sample).substr(0, length),
-                              "sample " + std::to_string(i) + " cut at " +
-                                  std::to_string(length));
+                              "sample " + std::to_string(i) + " cut at " + std::to_string(length));
     }
   }
 }
 
 TEST(XmlChunkedRead, DamagedSamplesReadAlikeInPieces) {
   const std::vector<std::string> damages = {
-      std::string(1, '\0'), "\x80", "\xC3", "\xE4\xB8", "\xED\xA0\x80", "<", "&", "&#",
-      "&#x0;", "&#12", "]]>", "\r", "'", ">", "</", "<!", "<!-", "--", "<![", "?>", "\x1B$",
+      std::string(1, '\0'),
+      "\x80",
+      "\xC3",
+      "\xE4\xB8",
+      "\xED\xA0\x80",
+      "<",
+      "&",
+      "&#",
+      "&#x0;",
+      "&#12",
+      "]]>",
+      "\r",
+      "'",
+      ">",
+      "</",
+      "<!",
+      "<!-",
+      "--",
+      "<![",
+      "?>",
+      "\x1B$",
   };
   for (size_t i = 0; i < Samples().size(); ++i) {
     const std::string& sample = Samples()[i];
@@ -147,8 +165,7 @@ TEST(XmlChunkedRead, DamagedSamplesReadAlikeInPieces) {
         std::string damaged = sample;
         damaged.insert(at, damage);
         ExpectPiecesReadAsWhole(damaged,
-                                "sample " + std::to_string(i) + " damaged at " +
-                                    std::to_string(at),
+                                "sample " + std::to_string(i) + " damaged at " + std::to_string(at),
                                 /*every_path=*/at % 2 == 0);
       }
     }
@@ -195,12 +212,25 @@ TEST(XmlChunkedRead, LongSkippedRunsFailAsWhole) {
   while (line_ends.size() < 150000) line_ends += "a\r\n\r";
   while (references.size() < 150000) references += "&amp;&#233;&#x1F600;&lt";
   while (characters.size() < 150000) characters += "\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80]";
-  for (const std::string& filler :
-       {std::string(150000, 'x'), line_ends, references, characters}) {
+  for (const std::string& filler : {std::string(150000, 'x'), line_ends, references, characters}) {
     const std::vector<std::string> damages = {
-        "",          std::string(1, '\x01'), "\xFF",  "\xE4\xB8", "&#0;", "&#x41;", "&#12",
-        "]]>",       std::string("\x01") + filler + "]]>", "\xC3\xA9", "&amp;", "]",  "]]",
-        "\r\n",      "&",                    "-",     "--",
+        "",
+        std::string(1, '\x01'),
+        "\xFF",
+        "\xE4\xB8",
+        "&#0;",
+        "&#x41;",
+        "&#12",
+        "]]>",
+        std::string("\x01") + filler + "]]>",
+        "\xC3\xA9",
+        "&amp;",
+        "]",
+        "]]",
+        "\r\n",
+        "&",
+        "-",
+        "--",
     };
     for (const std::string& damage : damages) {
       for (size_t at : {size_t{0}, size_t{70000}, filler.size()}) {
@@ -214,9 +244,8 @@ TEST(XmlChunkedRead, LongSkippedRunsFailAsWhole) {
             const std::string whole = Walk(document, std::nullopt, kOnePiece, path, 2);
             for (size_t piece : {size_t{7}, size_t{4096}, size_t{64} << 10}) {
               ASSERT_EQ(Walk(document, std::nullopt, piece, path, 2), whole)
-                  << "damage " << damage.substr(0, 8) << " at " << at << " in pieces of "
-                  << piece << " of " << document.substr(0, 20) << " path "
-                  << static_cast<int>(path);
+                  << "damage " << damage.substr(0, 8) << " at " << at << " in pieces of " << piece
+                  << " of " << document.substr(0, 20) << " path " << static_cast<int>(path);
             }
           }
         }

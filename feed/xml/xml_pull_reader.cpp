@@ -25,8 +25,7 @@ bool NameMatches(std::string_view expected, std::string_view actual) {
 // (std::bad_alloc, std::length_error), and keeps its failure in `failure`: the error it
 // returns, or the exception's text after "xml: ". A thrown failure also ends any capture.
 template <typename Read>
-auto KeepingFailure(std::optional<Error>& failure, bool& capturing, Read read)
-    -> decltype(read()) {
+auto KeepingFailure(std::optional<Error>& failure, bool& capturing, Read read) -> decltype(read()) {
   try {
     auto result = read();
     if (!result) failure = result.error();
@@ -42,22 +41,14 @@ auto KeepingFailure(std::optional<Error>& failure, bool& capturing, Read read)
 
 const char* XmlEventName(XmlEvent event) {
   switch (event) {
-    case XmlEvent::kStartDocument:
-      return "StartDocument";
-    case XmlEvent::kEndDocument:
-      return "EndDocument";
-    case XmlEvent::kStartTag:
-      return "StartTag";
-    case XmlEvent::kEndTag:
-      return "EndTag";
-    case XmlEvent::kText:
-      return "Text";
-    case XmlEvent::kComment:
-      return "Comment";
-    case XmlEvent::kProcessingInstruction:
-      return "ProcessingInstruction";
-    case XmlEvent::kDirective:
-      return "Directive";
+    case XmlEvent::kStartDocument: return "StartDocument";
+    case XmlEvent::kEndDocument: return "EndDocument";
+    case XmlEvent::kStartTag: return "StartTag";
+    case XmlEvent::kEndTag: return "EndTag";
+    case XmlEvent::kText: return "Text";
+    case XmlEvent::kComment: return "Comment";
+    case XmlEvent::kProcessingInstruction: return "ProcessingInstruction";
+    case XmlEvent::kDirective: return "Directive";
   }
   return "Unknown";
 }
@@ -90,10 +81,9 @@ Result<void> XmlPullReader::State::CloseByEndTag() {
   if (elements.local() != end_local) {
     // Closes the innermost element; the same end tag is then tried on the next one out.
   } else if (elements.prefix() != end_prefix) {
-    return std::unexpected(Syntax(pos, "element <" + std::string(elements.local()) +
-                                           "> in space " + std::string(elements.prefix()) +
-                                           " closed by </" + end_local + "> in space " +
-                                           end_prefix));
+    return std::unexpected(Syntax(pos, "element <" + std::string(elements.local()) + "> in space " +
+                                           std::string(elements.prefix()) + " closed by </" +
+                                           end_local + "> in space " + end_prefix));
   } else {
     end_pending = false;
   }
@@ -145,23 +135,12 @@ Result<void> XmlPullReader::State::Step(bool deliver) {
   }
   if (!raw) return std::unexpected(raw.error());
   switch (*raw) {
-    case Raw::kStartTag:
-      return OpenElement(deliver);
-    case Raw::kEndTag:
-      end_pending = true;
-      return CloseByEndTag();
-    case Raw::kText:
-      event = XmlEvent::kText;
-      break;
-    case Raw::kComment:
-      event = XmlEvent::kComment;
-      break;
-    case Raw::kProcessingInstruction:
-      event = XmlEvent::kProcessingInstruction;
-      break;
-    case Raw::kDirective:
-      event = XmlEvent::kDirective;
-      break;
+    case Raw::kStartTag: return OpenElement(deliver);
+    case Raw::kEndTag: end_pending = true; return CloseByEndTag();
+    case Raw::kText: event = XmlEvent::kText; break;
+    case Raw::kComment: event = XmlEvent::kComment; break;
+    case Raw::kProcessingInstruction: event = XmlEvent::kProcessingInstruction; break;
+    case Raw::kDirective: event = XmlEvent::kDirective; break;
     case Raw::kEnd:
       if (stream_error()) return Fail(*stream_error());
       if (elements.depth() > 0) return std::unexpected(Syntax(pos, "unexpected EOF"));
@@ -182,8 +161,7 @@ XmlPullReader::XmlPullReader(std::string_view document, std::optional<std::strin
     : owned_stream_(std::make_unique<MemoryDocumentStream>(document, std::move(stream_error))),
       state_(std::make_unique<State>(owned_stream_.get())) {}
 
-XmlPullReader::XmlPullReader(DocumentStream& stream)
-    : state_(std::make_unique<State>(&stream)) {}
+XmlPullReader::XmlPullReader(DocumentStream& stream) : state_(std::make_unique<State>(&stream)) {}
 
 XmlPullReader::~XmlPullReader() = default;
 
@@ -202,10 +180,8 @@ Result<XmlEvent> XmlPullReader::Next() {
     switch (*event) {
       case XmlEvent::kComment:
       case XmlEvent::kProcessingInstruction:
-      case XmlEvent::kDirective:
-        continue;
-      default:
-        return event;
+      case XmlEvent::kDirective: continue;
+      default: return event;
     }
   }
 }

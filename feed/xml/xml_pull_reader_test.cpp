@@ -36,25 +36,13 @@ std::string TraceReader(XmlPullReader& reader) {
         }
         out += ">";
         break;
-      case XmlEvent::kEndTag:
-        out += "</" + reader.local() + ">";
-        break;
-      case XmlEvent::kText:
-        out += "T[" + reader.text() + "]";
-        break;
-      case XmlEvent::kComment:
-        out += "C[" + reader.text() + "]";
-        break;
-      case XmlEvent::kProcessingInstruction:
-        out += "P[" + reader.text() + "]";
-        break;
-      case XmlEvent::kDirective:
-        out += "D[" + reader.text() + "]";
-        break;
-      case XmlEvent::kEndDocument:
-        return out + ".";
-      case XmlEvent::kStartDocument:
-        return out + "?";
+      case XmlEvent::kEndTag: out += "</" + reader.local() + ">"; break;
+      case XmlEvent::kText: out += "T[" + reader.text() + "]"; break;
+      case XmlEvent::kComment: out += "C[" + reader.text() + "]"; break;
+      case XmlEvent::kProcessingInstruction: out += "P[" + reader.text() + "]"; break;
+      case XmlEvent::kDirective: out += "D[" + reader.text() + "]"; break;
+      case XmlEvent::kEndDocument: return out + ".";
+      case XmlEvent::kStartDocument: return out + "?";
     }
   }
 }
@@ -232,8 +220,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "xml: unsupported version \"\"; only version 1.0 is supported"},
         ErrorCase{"empty_encoding_is_present", "<?xml version='1.0' encoding=\"\"?><a/>",
                   "xml: opening charset \"\": unsupported charset: \"\""},
-        ErrorCase{"charset_label_quoted_as_given",
-                  "<a/><?xml version='1.0' encoding=' x\\y '?>",
+        ErrorCase{"charset_label_quoted_as_given", "<a/><?xml version='1.0' encoding=' x\\y '?>",
                   "xml: opening charset \" x\\\\y \": unsupported charset: \" x\\\\y \""}),
     CaseName<ErrorCase>);
 
@@ -657,8 +644,7 @@ TEST(Reader, EncodingSwitchesAreBounded) {
   for (int i = 0; i < 8; ++i) document += declaration;
   EXPECT_EQ(Trace(document + "</r>").back(), '.');
   const std::string trace = Trace(document + declaration + "</r>");
-  EXPECT_EQ(trace.substr(trace.find('!')),
-            "!xml: more than 8 declarations switch the encoding");
+  EXPECT_EQ(trace.substr(trace.find('!')), "!xml: more than 8 declarations switch the encoding");
   // Declarations that keep UTF-8 switch nothing and are not counted.
   std::string utf8 = "<r>";
   for (int i = 0; i < 100; ++i) utf8 += "<?xml version='1.0' encoding='UTF-8'?>";
@@ -689,7 +675,8 @@ TEST(Reader, StreamReadsAsTheWholeDocument) {
       "<?xml version='1.0' encoding='iso-8859-1'?><r a='\xE9'>t&amp;<![CDATA[x]]><b/></r>";
   for (const std::optional<std::string>& error :
        {std::optional<std::string>(), std::optional<std::string>("connection reset")}) {
-    for (size_t chunk_size : {size_t{1}, size_t{3}, size_t{7}, MemoryDocumentStream::kDefaultChunkSize}) {
+    for (size_t chunk_size :
+         {size_t{1}, size_t{3}, size_t{7}, MemoryDocumentStream::kDefaultChunkSize}) {
       EXPECT_EQ(TraceStream(document, error, chunk_size), Trace(document, error)) << chunk_size;
       EXPECT_EQ(TraceStream(document.substr(0, 30), error, chunk_size),
                 Trace(document.substr(0, 30), error))

@@ -159,9 +159,9 @@ struct XmlPullReader::State {
   // A run of text, character data or a comment being taken in pieces (see PassPiece).
   struct PassedRun {
     enum Kind { kText, kCdata, kComment };
-    bool active = false;   // data[pos] continues the run; data[pos] exists
-    Kind kind = kText;     // what the run is: text, a character data section, a comment
-    std::string invalid;   // the first character error met in it, "" for none (no comment)
+    bool active = false;  // data[pos] continues the run; data[pos] exists
+    Kind kind = kText;    // what the run is: text, a character data section, a comment
+    std::string invalid;  // the first character error met in it, "" for none (no comment)
   };
   PassedRun passed_run;
   int64_t offset_before = 0;  // bytes counted before the current buffer
@@ -192,7 +192,7 @@ struct XmlPullReader::State {
 
   // An end tag still to be applied: a written one that closed an element of another name
   // and is tried again outward, or the end of a start tag closed by "/>".
-  bool end_pending = false;    // only while an element is open to close
+  bool end_pending = false;  // only while an element is open to close
   std::string end_prefix, end_local;
   size_t end_tag_pos = 0;      // its "<", <= pos
   size_t closing_tag_pos = 0;  // the "<" of the end tag behind the last end-tag event

@@ -33,7 +33,8 @@ struct ByteTable {
     for (int c = 0; c < 256; ++c) {
       unsigned char f = 0;
       if (IsXmlNameByte(static_cast<unsigned char>(c))) f |= kNameByte;
-      if (IsAsciiAlnum(static_cast<char>(c)) || c == '_' || c == ':' || c == '-') f |= kUnquotedByte;
+      if (IsAsciiAlnum(static_cast<char>(c)) || c == '_' || c == ':' || c == '-')
+        f |= kUnquotedByte;
       if (c == ' ' || c == '\t' || c == '\n' || c == '\r') f |= kSpaceByte;
       if ((c >= 0x20 && c < 0x7F && c != '&' && c != ']') || c == '\t' || c == '\n') {
         f |= kPlainByte;
@@ -71,12 +72,9 @@ char PredefinedEntity(std::string_view name) {
     case 2:
       if (name[1] != 't') return 0;
       return name[0] == 'l' ? '<' : name[0] == 'g' ? '>' : 0;
-    case 3:
-      return name == "amp" ? '&' : 0;
-    case 4:
-      return name == "apos" ? '\'' : name == "quot" ? '"' : 0;
-    default:
-      return 0;
+    case 3: return name == "amp" ? '&' : 0;
+    case 4: return name == "apos" ? '\'' : name == "quot" ? '"' : 0;
+    default: return 0;
   }
 }
 
@@ -225,17 +223,10 @@ Result<Raw> XmlPullReader::State::ReadRaw(bool keep) {
   const size_t tag_pos = pos++;
   if (pos >= size()) return std::unexpected(PastEnd());
   switch (data[pos]) {
-    case '/':
-      ++pos;
-      return ReadEndTag(tag_pos);
-    case '?':
-      ++pos;
-      return ReadProcessingInstruction();
-    case '!':
-      ++pos;
-      return ReadBang(keep);
-    default:
-      return ReadStartTag(keep);
+    case '/': ++pos; return ReadEndTag(tag_pos);
+    case '?': ++pos; return ReadProcessingInstruction();
+    case '!': ++pos; return ReadBang(keep);
+    default: return ReadStartTag(keep);
   }
 }
 
@@ -562,8 +553,8 @@ Result<bool> XmlPullReader::State::PassPiece(size_t begin, bool cdata, bool keep
   return true;
 }
 
-Result<void> XmlPullReader::State::EndPassedRun(size_t begin, size_t end, Run kind,
-                                                size_t after, bool keep) {
+Result<void> XmlPullReader::State::EndPassedRun(size_t begin, size_t end, Run kind, size_t after,
+                                                bool keep) {
   passed_run.active = false;
   if (passed_run.invalid.empty()) {
     if (!keep) return TakeRun(begin, end, kind, after, nullptr);
@@ -662,8 +653,8 @@ Result<Raw> XmlPullReader::State::ReadStartTag(bool keep) {
       break;
     }
     XmlAttribute* attribute = keep ? &AttributeAt(count) : nullptr;
-    auto attribute_named = ReadQualifiedName(keep ? &attribute->space : nullptr,
-                                             keep ? &attribute->local : nullptr);
+    auto attribute_named =
+        ReadQualifiedName(keep ? &attribute->space : nullptr, keep ? &attribute->local : nullptr);
     if (!attribute_named) return std::unexpected(attribute_named.error());
     if (!*attribute_named) {
       return std::unexpected(Syntax(pos, "expected attribute name in element"));

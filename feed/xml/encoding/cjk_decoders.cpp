@@ -106,7 +106,7 @@ size_t DecodeGb18030(std::string_view bytes, bool last, std::string* out) {
   size_t n = bytes.size();
   size_t i = 0;
   unsigned first = 0, second = 0, third = 0;  // 0: not read yet
-  size_t start = 0;  // where the sequence being read began
+  size_t start = 0;                           // where the sequence being read began
   while (i < n) {
     if (first == 0) start = i;
     unsigned byte = p[i++];
@@ -117,8 +117,8 @@ size_t DecodeGb18030(std::string_view bytes, bool last, std::string* out) {
         AppendReplacement(out);
         continue;
       }
-      uint32_t pointer = (((first - 0x81) * 10 + second - 0x30) * 126 + third - 0x81) * 10 +
-                         byte - 0x30;
+      uint32_t pointer =
+          (((first - 0x81) * 10 + second - 0x30) * 126 + third - 0x81) * 10 + byte - 0x30;
       first = second = third = 0;
       uint32_t code_point = Gb18030RangesCodePoint(pointer);
       if (code_point != 0) {
@@ -204,8 +204,7 @@ size_t DecodeEucJp(std::string_view bytes, bool last, std::string* out) {
     }
     return 0;
   };
-  auto read_pair = [&jis0212](unsigned lead, unsigned byte, size_t* i,
-                              std::string* o) -> unsigned {
+  auto read_pair = [&jis0212](unsigned lead, unsigned byte, size_t* i, std::string* o) -> unsigned {
     if (lead == 0x8E && InRange(byte, 0xA1, 0xDF)) {
       AppendUtf8(o, 0xFF61 - 0xA1 + byte);  // half-width katakana
       return 0;
@@ -264,8 +263,8 @@ size_t DecodeEucKr(std::string_view bytes, bool last, std::string* out) {
   auto read_pair = [](unsigned lead, unsigned byte, size_t* i, std::string* o) -> unsigned {
     uint32_t code_point = 0;
     if (InRange(byte, 0x41, 0xFE)) {
-      code_point = IndexCodePoint(kEucKr, kEucKrFirst, kEucKrCount,
-                                  (lead - 0x81) * 190 + (byte - 0x41));
+      code_point =
+          IndexCodePoint(kEucKr, kEucKrFirst, kEucKrCount, (lead - 0x81) * 190 + (byte - 0x41));
     }
     AppendPair(code_point, byte, i, o);
     return 0;

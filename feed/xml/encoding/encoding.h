@@ -20,7 +20,13 @@ Result<const Encoding*> FindEncoding(std::string_view label);
 // What the iso-2022-jp decoder carries from one piece of input to the next.
 struct Iso2022JpState {
   enum class Mode : uint8_t {
-    kAscii, kRoman, kKatakana, kLeadByte, kTrailByte, kEscapeStart, kEscape
+    kAscii,
+    kRoman,
+    kKatakana,
+    kLeadByte,
+    kTrailByte,
+    kEscapeStart,
+    kEscape
   };
   Mode state = Mode::kAscii;
   Mode output_state = Mode::kAscii;  // the mode an escape sequence selected last

@@ -158,12 +158,14 @@ TEST(FindEncodingTest, UnknownLabelsFailWithTheLabelAsGiven) {
 
 TEST(DecodeTest, Utf8ReplacesMaximalSubparts) {
   const DecodeCase cases[] = {
-      {"utf8", "plain \xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", "plain \xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
+      {"utf8", "plain \xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80",
+       "plain \xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
       {"utf8", Bytes({0xEF, 0xBB, 0xBF, 'a'}), "\uFEFFa"},  // a byte order mark is kept
       {"utf8", Bytes({0xC3}), kFffd},
       {"utf8", Bytes({0xE2, 0x82, 'A'}), std::string(kFffd) + "A"},
       {"utf8", Bytes({0xF0, 0x9F, 0x98}), kFffd},
-      {"utf8", Bytes({0xF0, 0x9F, 0x98, 0xF0, 0x9F, 0x98, 0x80}), std::string(kFffd) + "\U0001F600"},
+      {"utf8", Bytes({0xF0, 0x9F, 0x98, 0xF0, 0x9F, 0x98, 0x80}),
+       std::string(kFffd) + "\U0001F600"},
       {"utf8", Bytes({0x80, 0xBF}), std::string(kFffd) + kFffd},
       {"utf8", Bytes({0xC0, 0xAF}), std::string(kFffd) + kFffd},
       {"utf8", Bytes({0xE0, 0x80, 0x80}), std::string(kFffd) + kFffd + kFffd},
@@ -325,9 +327,8 @@ TEST(DecodeTest, Iso2022Jp) {
 
 TEST(DecodeTest, AsciiAfterAnyByteIsReadAsItself) {
   // Whatever byte breaks off, the markup after it survives.
-  const char* labels[] = {"utf8",     "windows-1252", "gb18030",      "big5",
-                          "euc-jp",   "iso-2022-jp",  "shift_jis",    "euc-kr",
-                          "x-user-defined"};
+  const char* labels[] = {"utf8",        "windows-1252", "gb18030", "big5",          "euc-jp",
+                          "iso-2022-jp", "shift_jis",    "euc-kr",  "x-user-defined"};
   for (const char* label : labels) {
     for (int byte = 0; byte < 256; ++byte) {
       std::string output = Decode(label, Bytes({byte, '<'}));
@@ -358,10 +359,33 @@ TEST(DecodeTest, AnyTwoBytesGiveValidUtf8) {
 // and trail bytes of the double-byte forms, UTF-8 and UTF-16 pieces, at random.
 std::string MixedBytes(std::mt19937* random, size_t length) {
   static const std::string kPieces[] = {
-      "a",        "<",         "\x1B$B",     "\x1B(B",     "\x1B(J",     "\x1B(I", "\x1B",
-      "\x1B$",    "\x81\x30",  "\x81\x30\x81", "\x81\x30\x81\x30", "\x82\xA0", "\xA4\xA2",
-      "\x8E\xB1", "\x8F\xA2\xAF", "\xC3\xA9", "\xE4\xB8\xAD", "\xF0\x9F\x98\x80", "\xE4",
-      "\xF0\x9F", "\xD8\x3D\xDE\x00", "\xDE\x00", "\x00", "\xFF", "\x80", "\x30\x21", "\x7E",
+      "a",
+      "<",
+      "\x1B$B",
+      "\x1B(B",
+      "\x1B(J",
+      "\x1B(I",
+      "\x1B",
+      "\x1B$",
+      "\x81\x30",
+      "\x81\x30\x81",
+      "\x81\x30\x81\x30",
+      "\x82\xA0",
+      "\xA4\xA2",
+      "\x8E\xB1",
+      "\x8F\xA2\xAF",
+      "\xC3\xA9",
+      "\xE4\xB8\xAD",
+      "\xF0\x9F\x98\x80",
+      "\xE4",
+      "\xF0\x9F",
+      "\xD8\x3D\xDE\x00",
+      "\xDE\x00",
+      "\x00",
+      "\xFF",
+      "\x80",
+      "\x30\x21",
+      "\x7E",
   };
   std::uniform_int_distribution<size_t> pick(0, std::size(kPieces) - 1);
   std::string bytes;
@@ -371,9 +395,9 @@ std::string MixedBytes(std::mt19937* random, size_t length) {
 
 // Decoding in pieces gives what decoding the whole gives, wherever the input is cut.
 TEST(StreamDecoderTest, PiecesDecodeAsTheWhole) {
-  const char* labels[] = {"utf8",   "utf-16le",  "utf-16be", "gb18030",        "gbk",
-                          "big5",   "euc-jp",    "iso-2022-jp", "shift_jis",   "euc-kr",
-                          "windows-1252", "koi8-r", "x-user-defined", "iso-2022-kr"};
+  const char* labels[] = {"utf8",         "utf-16le", "utf-16be",       "gb18030",    "gbk",
+                          "big5",         "euc-jp",   "iso-2022-jp",    "shift_jis",  "euc-kr",
+                          "windows-1252", "koi8-r",   "x-user-defined", "iso-2022-kr"};
   std::mt19937 random(16);
   for (int round = 0; round < 20; ++round) {
     const std::string bytes = MixedBytes(&random, 60);

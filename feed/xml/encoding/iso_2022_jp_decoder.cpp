@@ -48,8 +48,7 @@ void ReadInMode(Iso2022JpState& d, int byte, std::string* out) {
         AppendReplacement(out);
       }
       return;
-    default:
-      return;  // not a state that gives characters
+    default: return;  // not a state that gives characters
   }
 }
 

@@ -58,7 +58,8 @@ size_t DecodeUtf16(std::string_view bytes, bool big_endian, bool last, std::stri
   size_t i = 0;
   uint32_t lead_surrogate = 0;  // 0: none pending
   while (i + 1 < n) {
-    uint32_t unit = big_endian ? (uint32_t{p[i]} << 8 | p[i + 1]) : (uint32_t{p[i + 1]} << 8 | p[i]);
+    uint32_t unit =
+        big_endian ? (uint32_t{p[i]} << 8 | p[i + 1]) : (uint32_t{p[i + 1]} << 8 | p[i]);
     i += 2;
     if (lead_surrogate != 0) {
       uint32_t lead = lead_surrogate;

@@ -129,19 +129,7 @@ curl_packages=(
 # qemu-user is the dynamic build: the static one (qemu-user-static) loads no plugins.
 host_packages=(qemu-user gcc libc6-dev g++ python3 openssl ca-certificates gzip xz-utils
   binutils-mipsel-linux-gnu)
-missing=()
-for p in "${host_packages[@]}"; do
-  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
-  [[ "$status" == "install ok installed" ]] || missing+=("$p")
-done
-if [[ ${#missing[@]} -gt 0 ]]; then
-  sudo=()
-  [[ $(id -u) -eq 0 ]] || sudo=(sudo)
-  step "installing ${missing[*]}"
-  "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq >&2
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
-    --no-install-recommends "${missing[@]}" >&2
-fi
+"$root/scripts/install-deps.sh" "${host_packages[@]}"
 qemu_mipsel=/usr/bin/qemu-mipsel
 [[ -x $qemu_mipsel ]] || die "$qemu_mipsel is missing (package qemu-user)"
 

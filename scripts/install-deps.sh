@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs, with apt-get, whatever the project needs and the machine lacks. Idempotent: when
 # everything is there it only checks.
-# Usage: scripts/install-deps.sh [--fuzz] [--package] [--bench] [--format]
+# Usage: scripts/install-deps.sh [--fuzz] [--package] [--bench] [--format] [PACKAGE...]
 #   --fuzz      also the clang toolchain, runtime and symbolizer that the fuzz targets need
 #   --package   also the checkers that package.sh and the package test run on the packages
 #               (lintian, mandoc, hardening-check from devscripts); building them needs only
@@ -9,6 +9,7 @@
 #   --bench     also the tools the measurement scripts run (curl, valgrind for callgrind,
 #               GNU time for peak memory)
 #   --format    also clang-format 14, which scripts/check-format.sh runs
+#   PACKAGE     also these Debian packages (what a build or test script needs beyond the set)
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config libcurl4-openssl-dev libssl-dev zlib1g-dev libidn2-dev
@@ -20,7 +21,8 @@ for arg in "$@"; do
     --package) packages+=(lintian mandoc devscripts) ;;
     --bench) packages+=(curl valgrind time) ;;
     --format) packages+=(clang-format-14) ;;
-    *) echo "usage: $0 [--fuzz] [--package] [--bench] [--format]" >&2; exit 2 ;;
+    -*) echo "usage: $0 [--fuzz] [--package] [--bench] [--format] [PACKAGE...]" >&2; exit 2 ;;
+    *) packages+=("$arg") ;;
   esac
 done
 
@@ -41,5 +43,8 @@ else
   exit 1
 fi
 echo "Installing: ${missing[*]}" >&2
-"${sudo[@]}" apt-get update -qq >&2
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
+# Other scripts may be installing at the same time: wait for apt's lock.
+lock=(-o DPkg::Lock::Timeout=600)
+"${sudo[@]}" apt-get "${lock[@]}" update -qq >&2
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get "${lock[@]}" install -y -qq \
+  --no-install-recommends "${missing[@]}" >&2

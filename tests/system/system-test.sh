@@ -52,19 +52,7 @@ timeout=${REPOWATCH_SYSTEM_TIMEOUT:-300}
 
 # --- Build machine --------------------------------------------------------------------------
 host_packages=(qemu-system-mips cpio gzip openssl python3 dpkg apt coreutils binutils-mipsel-linux-gnu)
-missing=()
-for p in "${host_packages[@]}"; do
-  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
-  [[ "$status" == "install ok installed" ]] || missing+=("$p")
-done
-if [[ ${#missing[@]} -gt 0 ]]; then
-  sudo=()
-  [[ $(id -u) -eq 0 ]] || sudo=(sudo)
-  step "installing ${missing[*]}"
-  "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq >&2
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
-    --no-install-recommends "${missing[@]}" >&2
-fi
+scripts/install-deps.sh "${host_packages[@]}"
 
 # --- Kernel and BusyBox, pinned and cached --------------------------------------------------
 key=$(printf '%s\n' "$kernel_package=$kernel_version $kernel_deb_sha256" \

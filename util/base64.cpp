@@ -20,9 +20,9 @@ constexpr int SextetOfChar(char c) {
   return -1;
 }
 
-// What each byte value is to the decoder: its sextet (0 to 63), or one of the codes below. A
-// table, since certificate bundles put hundreds of kilobytes through this loop.
-constexpr int8_t kNotBase64 = -1;
+// What each byte value is to the decoder: its sextet (0 to 63), -1 outside the alphabet, or
+// one of the codes below. A table, since certificate bundles put hundreds of kilobytes
+// through this loop.
 constexpr int8_t kLineEnd = -2;
 constexpr int8_t kPad = -3;
 struct SextetTable {

@@ -44,6 +44,7 @@ libcxx_patch=$here/patches/libcxx-16-expected-tail-padding.patch
 # Applied to the library of the name before it is built (-p1), in this order.
 library_patches=(
   "wolfssl $here/patches/wolfssl-5-ip-names-only.patch"
+  "wolfssl $here/patches/wolfssl-5-missing-signer-callback.patch"
   "wolfssl $here/patches/wolfssl-5-test-server-anywhere.patch"
   "curl $here/patches/curl-8-status-line-blanks.patch"
   "curl $here/patches/curl-8-short-body-text.patch"

@@ -342,6 +342,28 @@ class TlsTest(unittest.TestCase):
                 else:
                     self.assertRefused(server, link, env)
 
+    def test_a_chain_that_holds_its_root(self):
+        # The server sends its root as well. The trusted copy, in either place, verifies it;
+        # a trusted root of the same subject and another key must not.
+        files = CHAINS.server("p256")
+        root = files["ca"]
+        twin = CHAINS.root("p256", twin=True)
+        files["cert"] = CHAINS.bundle(files["cert"], root)
+        cases = [
+            ("the root in the file", {"SSL_CERT_FILE": root}, True),
+            ("the root in the folder", {"SSL_CERT_DIR": CHAINS.folder(root)}, True),
+            ("a twin in the file", {"SSL_CERT_FILE": twin}, False),
+            ("a twin in the folder", {"SSL_CERT_DIR": CHAINS.folder(twin)}, False),
+        ]
+        for what, env, verifies in cases:
+            with self.subTest(what), HttpsServer(files=files) as server:
+                server.serve(FEED_PATH, ATOM)
+                link = server.url(FEED_PATH)
+                if verifies:
+                    self.assertFetched(server, link, env)
+                else:
+                    self.assertIn("certificate", self.assertRefused(server, link, env))
+
     def test_an_address_matches_only_an_address_name(self):
         # An address link needs an iPAddress name: a DNS-type name spelling the address,
         # even beside a common name of the same text, is refused on every build.

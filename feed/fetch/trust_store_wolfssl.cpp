@@ -48,9 +48,9 @@ int LoadBundleRoots(const std::string& path, std::string_view issuer,
                     WOLFSSL_CERT_MANAGER* manager) {
   int loaded = 0;
   for (const std::string& der : BundleAt(path).FindBySubject(issuer)) {
-    if (wolfSSL_CertManagerLoadCABuffer(
-            manager, reinterpret_cast<const unsigned char*>(der.data()),
-            static_cast<long>(der.size()), WOLFSSL_FILETYPE_ASN1) == WOLFSSL_SUCCESS) {
+    if (wolfSSL_CertManagerLoadCABuffer(manager, reinterpret_cast<const unsigned char*>(der.data()),
+                                        static_cast<long>(der.size()),
+                                        WOLFSSL_FILETYPE_ASN1) == WOLFSSL_SUCCESS) {
       ++loaded;
     }
   }
@@ -86,8 +86,7 @@ int LoadFolderRoots(const std::string& folder, const unsigned char* der, int siz
 // wolfSSL found no signer for `der` (`size` bytes), a certificate of the presented chain:
 // loads the roots named as its issuer into `manager`. Returns 1 when one was loaded, so that
 // wolfSSL verifies the certificate again, itself and with all its checks.
-int OnMissingSigner(WOLFSSL_CERT_MANAGER* manager, const unsigned char* der, int size,
-                    void* data) {
+int OnMissingSigner(WOLFSSL_CERT_MANAGER* manager, const unsigned char* der, int size, void* data) {
   const auto* roots = static_cast<const TrustRoots*>(data);
   if (roots == nullptr || der == nullptr || size <= 0) return 0;
   std::optional<CertificateNames> names = ReadCertificateNames(

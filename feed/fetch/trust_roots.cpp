@@ -79,6 +79,15 @@ TrustRoots ChooseTrustRoots(const TrustRootsSetting& setting) {
   return roots;
 }
 
+bool InstallTrustRoots(CURL* handle, const TrustRoots* roots) {
+  // Neither libcurl's default bundle nor its default folder: PrepareTlsContext reads the
+  // roots.
+  return curl_easy_setopt(handle, CURLOPT_CAINFO, nullptr) == CURLE_OK &&
+         curl_easy_setopt(handle, CURLOPT_CAPATH, nullptr) == CURLE_OK &&
+         curl_easy_setopt(handle, CURLOPT_SSL_CTX_FUNCTION, PrepareTlsContext) == CURLE_OK &&
+         curl_easy_setopt(handle, CURLOPT_SSL_CTX_DATA, roots) == CURLE_OK;
+}
+
 bool SetTrustRoots(CURL* handle) {
   TrustRootsSetting setting;
   setting.cert_file = NonEmptyEnvironment("SSL_CERT_FILE");

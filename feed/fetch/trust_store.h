@@ -16,6 +16,11 @@ namespace repowatch {
 // refuses an option. `roots` must outlive the transfer.
 bool InstallTrustRoots(CURL* handle, const TrustRoots* roots);
 
+// libcurl's CURLOPT_SSL_CTX_FUNCTION: gives the TLS library's context of a new connection
+// (`ssl_context`) the on-demand look-up of `roots` (a const TrustRoots*). Defined once per
+// TLS library.
+CURLcode PrepareTlsContext(CURL* handle, void* ssl_context, void* roots);
+
 }  // namespace repowatch
 
 #endif  // REPOWATCH_FEED_FETCH_TRUST_STORE_H_

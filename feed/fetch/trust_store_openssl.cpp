@@ -161,7 +161,9 @@ void CheckAddressOnly(CURL* handle, SSL_CTX* context) {
   SSL_CTX_set_verify(context, SSL_CTX_get_verify_mode(context), OnVerify);
 }
 
-CURLcode OnSslContext(CURL* handle, void* ssl_context, void* data) {
+}  // namespace
+
+CURLcode PrepareTlsContext(CURL* handle, void* ssl_context, void* data) {
   const TrustRoots* roots = static_cast<const TrustRoots*>(data);
   SSL_CTX* context = static_cast<SSL_CTX*>(ssl_context);
   CheckAddressOnly(handle, context);
@@ -184,16 +186,6 @@ CURLcode OnSslContext(CURL* handle, void* ssl_context, void* data) {
   }
   X509_LOOKUP_set_method_data(lookup, places);
   return CURLE_OK;
-}
-
-}  // namespace
-
-bool InstallTrustRoots(CURL* handle, const TrustRoots* roots) {
-  // Neither libcurl's default bundle nor its default folder: the lookup above reads the roots.
-  return curl_easy_setopt(handle, CURLOPT_CAINFO, nullptr) == CURLE_OK &&
-         curl_easy_setopt(handle, CURLOPT_CAPATH, nullptr) == CURLE_OK &&
-         curl_easy_setopt(handle, CURLOPT_SSL_CTX_FUNCTION, OnSslContext) == CURLE_OK &&
-         curl_easy_setopt(handle, CURLOPT_SSL_CTX_DATA, roots) == CURLE_OK;
 }
 
 }  // namespace repowatch

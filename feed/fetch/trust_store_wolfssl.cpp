@@ -98,20 +98,11 @@ int OnMissingSigner(WOLFSSL_CERT_MANAGER* manager, const unsigned char* der, int
   return loaded > 0 ? 1 : 0;
 }
 
-CURLcode OnSslContext(CURL*, void* ssl_context, void* data) {
-  wolfSSL_CTX_SetMissingSignerCb(static_cast<WOLFSSL_CTX*>(ssl_context), OnMissingSigner, data);
-  return CURLE_OK;
-}
-
 }  // namespace
 
-bool InstallTrustRoots(CURL* handle, const TrustRoots* roots) {
-  // Neither libcurl's default bundle nor its default folder: the callback above reads the
-  // roots.
-  return curl_easy_setopt(handle, CURLOPT_CAINFO, nullptr) == CURLE_OK &&
-         curl_easy_setopt(handle, CURLOPT_CAPATH, nullptr) == CURLE_OK &&
-         curl_easy_setopt(handle, CURLOPT_SSL_CTX_FUNCTION, OnSslContext) == CURLE_OK &&
-         curl_easy_setopt(handle, CURLOPT_SSL_CTX_DATA, roots) == CURLE_OK;
+CURLcode PrepareTlsContext(CURL*, void* ssl_context, void* data) {
+  wolfSSL_CTX_SetMissingSignerCb(static_cast<WOLFSSL_CTX*>(ssl_context), OnMissingSigner, data);
+  return CURLE_OK;
 }
 
 }  // namespace repowatch

@@ -11,6 +11,29 @@ inline constexpr bool IsAsciiLower(char c) { return c >= 'a' && c <= 'z'; }
 inline constexpr bool IsAsciiAlpha(char c) { return IsAsciiUpper(c) || IsAsciiLower(c); }
 inline constexpr bool IsAsciiAlnum(char c) { return IsAsciiAlpha(c) || IsAsciiDigit(c); }
 
+// The characters a URL never needs to escape: letters, digits and "-._~".
+inline constexpr bool IsUrlUnreserved(char c) {
+  return IsAsciiAlnum(c) || c == '-' || c == '.' || c == '_' || c == '~';
+}
+
+// The URL sub-delimiters "!$&'()*+,;=", which a path, query or fragment may hold unescaped.
+inline constexpr bool IsUrlSubDelimiter(char c) {
+  switch (c) {
+    case '!':
+    case '$':
+    case '&':
+    case '\'':
+    case '(':
+    case ')':
+    case '*':
+    case '+':
+    case ',':
+    case ';':
+    case '=': return true;
+    default: return false;
+  }
+}
+
 // Tab, line feed, form feed, carriage return and space: white space as the Encoding and
 // HTML standards define it.
 inline constexpr bool IsAsciiWhitespace(char c) {

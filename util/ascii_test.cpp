@@ -23,7 +23,9 @@ TEST(Ascii, DigitValueByBase) {
 TEST(Ascii, ClassesHoldNoByteAbove127) {
   for (int i = 0x80; i <= 0xFF; ++i) {
     const char c = static_cast<char>(i);
-    EXPECT_FALSE(IsAsciiAlnum(c) || IsAsciiWhitespace(c) || IsAsciiHexDigit(c)) << i;
+    EXPECT_FALSE(IsAsciiAlnum(c) || IsAsciiWhitespace(c) || IsAsciiHexDigit(c) ||
+                 IsUrlUnreserved(c) || IsUrlSubDelimiter(c))
+        << i;
     EXPECT_EQ(ToLowerAscii(c), c);
   }
   EXPECT_TRUE(IsAsciiWhitespace('\f'));

@@ -23,23 +23,8 @@ bool IsLowerOrDigit(char c) { return IsAsciiLower(c) || IsAsciiDigit(c); }
 // Characters a path or a fragment keeps unescaped when it is written back ("?" is one only
 // in a fragment, where it no longer starts a query).
 bool StaysUnescaped(char c, bool in_fragment) {
-  if (IsAsciiAlnum(c)) return true;
+  if (IsUrlUnreserved(c) || IsUrlSubDelimiter(c)) return true;
   switch (c) {
-    case '-':
-    case '.':
-    case '_':
-    case '~':
-    case '!':
-    case '$':
-    case '&':
-    case '\'':
-    case '(':
-    case ')':
-    case '*':
-    case '+':
-    case ',':
-    case ';':
-    case '=':
     case ':':
     case '@':
     case '/': return true;

@@ -18,20 +18,10 @@ enum class Part { kPath, kFragment, kUserPassword, kHost, kZone };
 
 // True when `c` has to be written as %XX in `part`.
 bool ShouldEscape(unsigned char c, Part part) {
-  if (IsAsciiAlnum(static_cast<char>(c))) return false;
+  if (IsUrlUnreserved(static_cast<char>(c))) return false;
   if (part == Part::kHost || part == Part::kZone) {
+    if (IsUrlSubDelimiter(static_cast<char>(c))) return false;
     switch (c) {
-      case '!':
-      case '$':
-      case '&':
-      case '\'':
-      case '(':
-      case ')':
-      case '*':
-      case '+':
-      case ',':
-      case ';':
-      case '=':
       case ':':
       case '[':
       case ']':
@@ -42,10 +32,6 @@ bool ShouldEscape(unsigned char c, Part part) {
     }
   }
   switch (c) {
-    case '-':
-    case '_':
-    case '.':
-    case '~': return false;
     case '$':
     case '&':
     case '+':
@@ -136,18 +122,8 @@ bool ValidEncoded(std::string_view text, Part part) {
   const size_t n = text.size();
   for (size_t i = 0; i < n; ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
+    if (IsUrlSubDelimiter(text[i])) continue;
     switch (c) {
-      case '!':
-      case '$':
-      case '&':
-      case '\'':
-      case '(':
-      case ')':
-      case '*':
-      case '+':
-      case ',':
-      case ';':
-      case '=':
       case ':':
       case '@':
       case '[':
@@ -223,24 +199,9 @@ Result<std::string> ParseHost(std::string_view host) {
 bool ValidUserinfo(std::string_view userinfo) {
   for (char ch : userinfo) {
     const auto c = static_cast<unsigned char>(ch);
-    if (IsAsciiAlnum(ch)) continue;
+    if (IsUrlUnreserved(ch) || IsUrlSubDelimiter(ch)) continue;
     switch (c) {
-      case '-':
-      case '.':
-      case '_':
       case ':':
-      case '~':
-      case '!':
-      case '$':
-      case '&':
-      case '\'':
-      case '(':
-      case ')':
-      case '*':
-      case '+':
-      case ',':
-      case ';':
-      case '=':
       case '%':
       case '@': continue;
       default: return false;

@@ -2,14 +2,11 @@
 
 #include <cstdlib>
 
+#include "util/environment.h"
+
 namespace repowatch {
 
 namespace {
-
-const char* NonEmptyEnvironment(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr && *value != '\0' ? value : nullptr;
-}
 
 // Whole seconds from 1 to 86400 in the environment variable `name`; `fallback` when it is
 // unset or holds anything else.

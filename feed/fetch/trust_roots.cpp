@@ -3,19 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
-
 #include "feed/fetch/trust_store.h"
+#include "util/environment.h"
 
 namespace repowatch {
 
 namespace {
-
-const char* NonEmpty(const char* value) {
-  return value != nullptr && *value != '\0' ? value : nullptr;
-}
-
-const char* NonEmptyEnvironment(const char* name) { return NonEmpty(std::getenv(name)); }
 
 bool IsReadableFile(const char* path) {
   struct stat info;

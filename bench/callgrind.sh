@@ -10,7 +10,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-. bench/baseline.sh
+. bench/lib.sh
 
 scripts/install-deps.sh --bench
 cmake -S . -B build-e2e -DCMAKE_BUILD_TYPE=Release -DREPOWATCH_TESTS=OFF -DREPOWATCH_BENCH=ON >/dev/null
@@ -23,13 +23,7 @@ if [[ -n "$baseline_rev" ]]; then
   base_bin=build-e2e-base/build/repowatch
 fi
 
-work=$(mktemp -d)
-server_pid=
-cleanup() {
-  [[ -n "$server_pid" ]] && kill "$server_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+make_work
 
 for kind in atom rss json; do
   for mb in 1 10; do
@@ -37,13 +31,7 @@ for kind in atom rss json; do
     build-e2e/bench/make_feed "$kind" "${mb}000000" >"$work/docs/$kind-$mb/releases.atom"
   done
 done
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-python3 -m http.server "$port" --bind 127.0.0.1 --directory "$work/docs" >/dev/null 2>&1 &
-server_pid=$!
-for _ in $(seq 100); do
-  curl -s -o /dev/null "http://127.0.0.1:$port/" && break
-  sleep 0.1
-done
+serve_docs "$work/docs"
 
 # Total instructions of one program run under callgrind.
 instructions() {

@@ -16,7 +16,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-. bench/baseline.sh
+. bench/lib.sh
 runs=${1:-7}
 baseline_rev=${2:-}
 
@@ -27,13 +27,7 @@ cmake --build build-e2e --target repowatch pugixml_walk make_feed -j4 >/dev/null
 cmake --install build-e2e --strip --prefix build-e2e/install >/dev/null
 bin=build-e2e/install/bin/repowatch
 
-work=$(mktemp -d)
-server_pid=
-cleanup() {
-  [[ -n "$server_pid" ]] && kill "$server_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+make_work
 
 base_bin=
 if [[ -n "$baseline_rev" ]]; then
@@ -65,42 +59,14 @@ for doc in "${documents[@]}" "${hostile[@]}"; do
   read -r name shape size <<<"$doc"
   mkdir -p "$work/docs/$name"
   if [[ $shape == *-gzip ]]; then
-    # Served with Content-Encoding gzip (see the server below).
+    # Served with Content-Encoding gzip (serve_docs).
     "$make_feed" "${shape%-gzip}" "$size" | gzip -6 >"$work/docs/$name/releases.atom.gz"
   else
     "$make_feed" "$shape" "$size" >"$work/docs/$name/releases.atom"
   fi
 done
 
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-# A static file server that serves FILE.gz, where it exists, as FILE with Content-Encoding gzip.
-python3 - "$port" "$work/docs" >/dev/null 2>&1 <<'EOF' &
-import functools, http.server, os, sys
-
-class Handler(http.server.SimpleHTTPRequestHandler):
-    def send_head(self):
-        path = self.translate_path(self.path)
-        if os.path.isfile(path + ".gz"):
-            body = open(path + ".gz", "rb")
-            self.send_response(200)
-            self.send_header("Content-Type", "application/xml")
-            self.send_header("Content-Encoding", "gzip")
-            self.send_header("Content-Length", str(os.fstat(body.fileno()).st_size))
-            self.end_headers()
-            return body
-        return super().send_head()
-
-    def log_message(self, *args):
-        pass
-
-handler = functools.partial(Handler, directory=sys.argv[2])
-http.server.ThreadingHTTPServer(("127.0.0.1", int(sys.argv[1])), handler).serve_forever()
-EOF
-server_pid=$!
-for _ in $(seq 100); do
-  curl -s -o /dev/null "http://127.0.0.1:$port/" && break
-  sleep 0.1
-done
+serve_docs "$work/docs"
 
 echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')"
 echo "binary: $bin, $(stat -c %s "$bin") bytes stripped${base_bin:+; baseline $baseline_rev: $base_bin}"

@@ -8,39 +8,25 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+. bench/lib.sh
 runs=${1:-31}
 
 static_bin=build-x86_64/repowatch
 [[ -x "$static_bin" ]] || { echo "bench/static.sh: run ./cross.sh x86_64 first" >&2; exit 1; }
-scripts/install-deps.sh
-command -v curl >/dev/null 2>&1 || {
-  echo "Installing: curl" >&2
-  apt-get update -qq >&2 && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq curl >&2; }
+scripts/install-deps.sh curl
 cmake -S . -B build-e2e -DCMAKE_BUILD_TYPE=Release -DREPOWATCH_TESTS=OFF >/dev/null
 cmake --build build-e2e --target repowatch -j4 >/dev/null
 cmake --install build-e2e --strip --prefix build-e2e/install >/dev/null
 dynamic_bin=build-e2e/install/bin/repowatch
 
-work=$(mktemp -d)
-server_pid=
-cleanup() {
-  [[ -n "$server_pid" ]] && kill "$server_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+make_work
 
 g++ -std=c++23 -O2 -I. bench/make_feed.cpp -o "$work/make_feed"
 for size in 30000 100000; do
   mkdir -p "$work/docs/atom-$size"
   "$work/make_feed" atom "$size" >"$work/docs/atom-$size/releases.atom"
 done
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-python3 -m http.server "$port" --bind 127.0.0.1 --directory "$work/docs" >/dev/null 2>&1 &
-server_pid=$!
-for _ in $(seq 100); do
-  curl -s -o /dev/null "http://127.0.0.1:$port/" && break
-  sleep 0.1
-done
+serve_docs "$work/docs"
 
 echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')"
 echo "static:  $static_bin, $(stat -c %s "$static_bin") bytes"

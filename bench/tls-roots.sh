@@ -9,7 +9,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-. bench/baseline.sh
+. bench/lib.sh
 
 scripts/install-deps.sh --bench
 cmake -S . -B build-e2e -DCMAKE_BUILD_TYPE=Release -DREPOWATCH_TESTS=OFF -DREPOWATCH_BENCH=ON >/dev/null
@@ -24,13 +24,7 @@ fi
 bundle=/etc/ssl/certs/ca-certificates.crt
 [[ -f "$bundle" ]] || { echo "tls-roots.sh: $bundle is missing (ca-certificates)" >&2; exit 1; }
 
-work=$(mktemp -d)
-server_pid=
-cleanup() {
-  [[ -n "$server_pid" ]] && kill "$server_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+make_work
 
 # The chain: root, intermediate, leaf for 127.0.0.1.
 ec=(-newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes)
@@ -53,7 +47,7 @@ roots=$(grep -c 'BEGIN CERTIFICATE' "$work/bundle.pem")
 
 mkdir -p "$work/docs/o/r"
 build-e2e/bench/make_feed atom 30000 | gzip -9 >"$work/docs/o/r/releases.atom"
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+port=$(free_port)
 python3 - "$port" "$work" >/dev/null 2>&1 <<'EOF' &
 import http.server, ssl, sys
 port, work = int(sys.argv[1]), sys.argv[2]
@@ -79,10 +73,7 @@ server.serve_forever()
 EOF
 server_pid=$!
 link="https://127.0.0.1:$port/o/r/releases.atom"
-for _ in $(seq 100); do
-  curl -s -o /dev/null --cacert "$work/root.pem" "$link" && break
-  sleep 0.1
-done
+wait_for_link "$link" --cacert "$work/root.pem"
 
 # Total instructions of one run under callgrind with the environment setting $1; the run must
 # have read the feed.

@@ -5,8 +5,9 @@
                        --certs DIR --work DIR [--jobs N] [--save DIR] [--only REGEX]
       serves generated feeds on 127.0.0.1 (HTTP, and HTTPS over TLS 1.2 and 1.3 with an
       ECDSA P-256 and an RSA-2048 chain), runs every case of make_cases with the mipsel
-      file and with Debian's curl under the counting plugin, prints the table, the cipher
-      suites chosen, the targets and the split by library of the largest run of the file.
+      file and with Debian's curl under the counting plugin, prints the table, the
+      instructions per byte of Atom from 1 to 10 MB, the cipher suites chosen, the targets
+      and the split by library of the largest run of the file (leaving out those two).
   router_cost.py split --bin FILE --blocks COUNTS
       the split by library of one run from the plugin's per-block counts (blocks=on).
 
@@ -218,9 +219,16 @@ def curl_env(env):
     return env
 
 
+# The two plain Atom feeds whose difference gives the instructions per input byte, as in
+# bench/callgrind.sh: (I(10 MB) - I(1 MB)) / (bytes(10 MB) - bytes(1 MB)). The fixed cost of
+# a run (start-up, connection, the heading) falls out.
+PER_BYTE = (("atom-1m", "HTTP 1 MB", 1_000_000), ("atom-10m", "HTTP 10 MB", 10_000_000))
+
+
 def make_documents(make_feed, docs):
     """Atom feeds of 30 KB and 100 KB, plain and gzip, each as releases.atom and as
-    commits.atom (for -all)."""
+    commits.atom (for -all); and those of PER_BYTE, plain, as releases.atom. Returns
+    {document: bytes} of the PER_BYTE ones."""
     for size in (30_000, 100_000):
         body = subprocess.run([make_feed, "atom", str(size)], check=True,
                               stdout=subprocess.PIPE).stdout
@@ -234,6 +242,14 @@ def make_documents(make_feed, docs):
             with open(os.path.join(packed, name + ".gz"), "wb") as f:
                 f.write(subprocess.run(["gzip", "-6", "-n"], input=body, check=True,
                                        stdout=subprocess.PIPE).stdout)
+    sizes = {}
+    for doc, _, size in PER_BYTE:
+        folder = os.path.join(docs, doc)
+        os.makedirs(folder)
+        with open(os.path.join(folder, "releases.atom"), "wb") as f:
+            subprocess.run([make_feed, "atom", str(size)], check=True, stdout=f)
+        sizes[doc] = os.path.getsize(os.path.join(folder, "releases.atom"))
+    return sizes
 
 
 def make_cases(ports, certs, work):
@@ -257,6 +273,10 @@ def make_cases(ports, certs, work):
                        ("atom-100k", "100 KB"), ("atom-100k-gzip", "100 KB gzip")):
         link = http_link(doc)
         cases.append(Case("HTTP %s" % label, ["-u", link, "-r", "-n", "1", "-o", out()],
+                          ["-s", "-o", "/dev/null", link], {}, [RELEASES_HEADING]))
+    for doc, name, _ in PER_BYTE:
+        link = http_link(doc)
+        cases.append(Case(name, ["-u", link, "-r", "-n", "1", "-o", out()],
                           ["-s", "-o", "/dev/null", link], {}, [RELEASES_HEADING]))
 
     trusts = {}
@@ -325,7 +345,7 @@ def run_table(args):
     for d in (docs, counts_dir, home):
         os.makedirs(d, exist_ok=True)
     make_certs(args.certs)
-    make_documents(args.make_feed, docs)
+    doc_sizes = make_documents(args.make_feed, docs)
     ports = start_servers(docs, args.certs)
     cases, root_count = make_cases(ports, args.certs, work)
     if args.only:
@@ -391,6 +411,19 @@ def run_table(args):
         figures[case.name] = tool
         ratio = "%.2f" % (tool / other) if tool is not None and other is not None else ""
         lines.append("%-*s %14s %14s %8s" % (width, case.name, mega(tool), mega(other), ratio))
+    per_byte = {}
+    (small_doc, small, _), (large_doc, large, _) = PER_BYTE
+    index = {case.name: i for i, case in enumerate(cases)}
+    if small in index and large in index:
+        for who in ("repowatch", "curl"):
+            counts = [results[(index[name], who)][0] for name in (small, large)]
+            if None not in counts:
+                per_byte[who] = (counts[1] - counts[0]) / (doc_sizes[large_doc] -
+                                                           doc_sizes[small_doc])
+        lines.append("%-*s %14s %14s" % (width, "per byte, %s to %s" % (
+            small[len("HTTP "):], large[len("HTTP "):]), *(
+            "%.2f" % per_byte[who] if who in per_byte else "failed"
+            for who in ("repowatch", "curl"))))
     lines.append("")
     labels = sorted({label for _, label in TlsServer.suites})
     if labels:
@@ -402,7 +435,10 @@ def run_table(args):
                 for who in ("repowatch", "curl"))))
         lines.append("")
     lines += targets({k: v for k, v in figures.items() if v is not None}, size)
-    ran = [i for i in range(len(cases)) if results[(i, "repowatch")][0] is not None]
+    # The per-byte documents are far larger than any real feed: the split is of the largest
+    # of the other runs.
+    ran = [i for i in range(len(cases)) if results[(i, "repowatch")][0] is not None and
+           cases[i].name not in (small, large)]
     if ran:
         largest = max(ran, key=lambda i: results[(i, "repowatch")][0])
         lines.append("")
@@ -422,6 +458,10 @@ def run_table(args):
             for i, case in enumerate(cases):
                 f.write("%s\t%s\t%s\n" % (case.name, results[(i, "repowatch")][0],
                                           results[(i, "curl")][0]))
+            if per_byte:
+                f.write("per byte\t%s\t%s\n" % tuple(
+                    "%.4f" % per_byte[who] if who in per_byte else None
+                    for who in ("repowatch", "curl")))
         shutil.copytree(counts_dir, os.path.join(args.save, "counts"), dirs_exist_ok=True)
     if failures:
         sys.exit("router-cost: %d runs failed (above)" % len(failures))

@@ -33,6 +33,8 @@ import subprocess
 import sys
 import threading
 
+import serve_docs  # bench/serve_docs.py: the static server of every benchmark
+
 RELEASES_HEADING = "=== 发布版本信息 ==="
 COMMITS_HEADING = "=== 提交记录信息 ==="
 
@@ -123,25 +125,6 @@ def make_certs(folder):
 
 # --- Servers --------------------------------------------------------------------------------
 
-class FeedHandler(http.server.SimpleHTTPRequestHandler):
-    """Static files; FILE.gz, where it exists, is served as FILE with Content-Encoding gzip."""
-
-    def send_head(self):
-        path = self.translate_path(self.path)
-        if os.path.isfile(path + ".gz"):
-            body = open(path + ".gz", "rb")
-            self.send_response(200)
-            self.send_header("Content-Type", "application/atom+xml")
-            self.send_header("Content-Encoding", "gzip")
-            self.send_header("Content-Length", str(os.fstat(body.fileno()).st_size))
-            self.end_headers()
-            return body
-        return super().send_head()
-
-    def log_message(self, *args):
-        pass
-
-
 class TlsServer(http.server.ThreadingHTTPServer):
     """The handshake runs in the connection's own thread, so a slow emulated client holds
     up no other. Each handshake's cipher suite is noted under the client named in
@@ -185,7 +168,7 @@ GROUPS = {"X25519": "X25519", "P-256": "prime256v1"}
 
 def start_servers(docs, certs):
     """Returns {(scheme, version, chain, group): port}; the servers run in daemon threads."""
-    handler = functools.partial(FeedHandler, directory=docs)
+    handler = functools.partial(serve_docs.Handler, directory=docs)
     ports = {}
     servers = [(("http", None, None, None),
                 http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler))]

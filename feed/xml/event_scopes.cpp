@@ -5,13 +5,13 @@
 
 namespace repowatch {
 
-Result<ScopeMarks> EventScopes::Open(std::string_view prefix, std::string_view local,
-                                     std::vector<XmlAttribute>* attributes, bool deliver,
-                                     std::string* space) {
-  ScopeMarks marks;
-  marks.names_mark = prefix_to_space_.mark();
-  marks.scope_mark = space_to_prefix_.mark();
-  marks.held_before = static_cast<uint32_t>(held_bytes_);
+bool EventScopes::Open(std::string_view prefix, std::string_view local,
+                       std::vector<XmlAttribute>* attributes, bool deliver, std::string* space,
+                       ScopeMarks* marks) {
+  *marks = ScopeMarks{};
+  marks->names_mark = prefix_to_space_.mark();
+  marks->scope_mark = space_to_prefix_.mark();
+  marks->held_before = static_cast<uint32_t>(held_bytes_);
   size_t held = kHeldOverhead + prefix.size() + local.size();
   // An element that is not delivered is only balanced against its end tag, which compares
   // written names; its attributes were not kept.
@@ -26,10 +26,7 @@ Result<ScopeMarks> EventScopes::Open(std::string_view prefix, std::string_view l
       }
     }
   }
-  if (held > kMaxHeldBytes - held_bytes_) {
-    return Fail("xml: open elements hold more than " + std::to_string(kMaxHeldBytes >> 20) +
-                " MiB of names, namespace declarations and bases");
-  }
+  if (held > kMaxHeldBytes - held_bytes_) return false;
   held_bytes_ += held;
   if (deliver) {
     // Declarations apply to the element's own name and attributes, so they come first.
@@ -49,10 +46,10 @@ Result<ScopeMarks> EventScopes::Open(std::string_view prefix, std::string_view l
         space_to_prefix_.Push(TrimUnicodeSpace(attribute.value), "");
       }
     }
-    marks.pushed_base = PushBase(*attributes);
+    marks->pushed_base = PushBase(*attributes);
   }
   CheckInvariants();
-  return marks;
+  return true;
 }
 
 void EventScopes::Close(const ScopeMarks& marks) {

@@ -30,14 +30,6 @@ void ScopedNames::PopTo(uint32_t mark) {
   CheckInvariants();
 }
 
-std::optional<std::string_view> ScopedNames::Find(std::string_view key) const {
-  if (bindings_.empty()) return std::nullopt;
-  auto it = latest_.find(key);
-  if (it == latest_.end()) return std::nullopt;
-  const Binding& binding = bindings_[static_cast<size_t>(it->second)];
-  return std::string_view(values_).substr(binding.value_at, binding.value_size);
-}
-
 void ScopedNames::CheckInvariants() const {
   // Every key held has an open binding, so there are at most as many keys as bindings;
   // the values end where the last binding's value ends.

@@ -24,8 +24,15 @@ class ScopedNames {
   // Ends the bindings made after `mark`, latest first.
   void PopTo(uint32_t mark);
   // The value of the latest open binding of `key`, or nullopt. The view lasts until the
-  // next Push or PopTo.
-  std::optional<std::string_view> Find(std::string_view key) const;
+  // next Push or PopTo. Inline: an optional view comes back through memory, and a caller
+  // that receives one gets the stack protector's guard.
+  std::optional<std::string_view> Find(std::string_view key) const {
+    if (bindings_.empty()) return std::nullopt;
+    auto it = latest_.find(key);
+    if (it == latest_.end()) return std::nullopt;
+    const Binding& binding = bindings_[static_cast<size_t>(it->second)];
+    return std::string_view(values_).substr(binding.value_at, binding.value_size);
+  }
   bool empty() const { return bindings_.empty(); }
   // Changes whenever a binding is made or ended: answers found from the table stay right
   // while it is the same.

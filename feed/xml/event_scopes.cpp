@@ -40,10 +40,9 @@ bool EventScopes::Open(std::string_view prefix, std::string_view local,
     ResolveNames(prefix, space, attributes);
     for (const XmlAttribute& attribute : *attributes) {
       if (attribute.space == "xmlns") {
-        space_to_prefix_.Push(TrimUnicodeSpace(attribute.value),
-                              LowerAscii(TrimUnicodeSpace(attribute.local)));
+        PushScopeEntry(attribute.value, attribute.local);
       } else if (attribute.local == "xmlns") {
-        space_to_prefix_.Push(TrimUnicodeSpace(attribute.value), "");
+        PushScopeEntry(attribute.value, "");
       }
     }
     marks->pushed_base = PushBase(*attributes);
@@ -84,16 +83,24 @@ void EventScopes::ResolveNames(std::string_view prefix, std::string* space,
   }
 }
 
+void EventScopes::PushScopeEntry(std::string_view space, std::string_view prefix) {
+  space_to_prefix_.Push(TrimUnicodeSpace(space), LowerAscii(TrimUnicodeSpace(prefix)));
+}
+
 bool EventScopes::PushBase(const std::vector<XmlAttribute>& attributes) {
   for (const XmlAttribute& attribute : attributes) {
     if (attribute.local != "base" || attribute.space != kXmlNamespace) continue;
     if (attribute.value.empty()) return false;
-    auto reference = ParseUrl(attribute.value);
-    if (!reference) return false;  // an unparsable base is passed over silently
-    bases_.push_back(Base{std::move(*reference), std::nullopt});
-    return true;
+    return PushBaseValue(attribute.value);
   }
   return false;
+}
+
+bool EventScopes::PushBaseValue(const std::string& value) {
+  auto reference = ParseUrl(value);
+  if (!reference) return false;  // an unparsable base is passed over silently
+  bases_.push_back(Base{std::move(*reference), std::nullopt});
+  return true;
 }
 
 const Url* EventScopes::ResolvedBase() {

@@ -51,9 +51,15 @@ class EventScopes {
   const Url* ResolvedBase();
 
  private:
+  // Open and the functions below run for every element delivered; what builds strings or
+  // parses is kept out of line (see xml_reader_state.h on the stack protector).
   void ResolveNames(std::string_view prefix, std::string* space,
                     std::vector<XmlAttribute>* attributes) const;
+  // The scope table entry of a declaration of `prefix` (as written) for `space`.
+  [[gnu::noinline]] void PushScopeEntry(std::string_view space, std::string_view prefix);
   bool PushBase(const std::vector<XmlAttribute>& attributes);
+  // Pushes the xml:base `value` (not empty); false when it does not parse.
+  [[gnu::noinline]] bool PushBaseValue(const std::string& value);
   void CheckInvariants() const;
 
   ScopedNames prefix_to_space_;  // written prefix -> namespace name, for resolving names

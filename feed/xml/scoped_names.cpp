@@ -30,6 +30,13 @@ void ScopedNames::PopTo(uint32_t mark) {
   CheckInvariants();
 }
 
+const ScopedNames::Binding* ScopedNames::Latest(std::string_view key) const {
+  if (bindings_.empty()) return nullptr;
+  auto it = latest_.find(key);
+  if (it == latest_.end()) return nullptr;
+  return &bindings_[static_cast<size_t>(it->second)];
+}
+
 void ScopedNames::CheckInvariants() const {
   // Every key held has an open binding, so there are at most as many keys as bindings;
   // the values end where the last binding's value ends.

@@ -24,14 +24,12 @@ class ScopedNames {
   // Ends the bindings made after `mark`, latest first.
   void PopTo(uint32_t mark);
   // The value of the latest open binding of `key`, or nullopt. The view lasts until the
-  // next Push or PopTo. Inline: an optional view comes back through memory, and a caller
-  // that receives one gets the stack protector's guard.
+  // next Push or PopTo. Inline over Latest: an optional view comes back through memory, and
+  // a caller that receives a result that way gets the stack protector's guard.
   std::optional<std::string_view> Find(std::string_view key) const {
-    if (bindings_.empty()) return std::nullopt;
-    auto it = latest_.find(key);
-    if (it == latest_.end()) return std::nullopt;
-    const Binding& binding = bindings_[static_cast<size_t>(it->second)];
-    return std::string_view(values_).substr(binding.value_at, binding.value_size);
+    const Binding* binding = Latest(key);
+    if (binding == nullptr) return std::nullopt;
+    return std::string_view(values_).substr(binding->value_at, binding->value_size);
   }
   bool empty() const { return bindings_.empty(); }
   // Changes whenever a binding is made or ended: answers found from the table stay right
@@ -46,6 +44,8 @@ class ScopedNames {
     Index::iterator key;    // the index entry of this binding's key
     int64_t previous = -1;  // the binding of the same key that this one hides
   };
+  // The latest open binding of `key`, or nullptr.
+  const Binding* Latest(std::string_view key) const;
   void CheckInvariants() const;
 
   // Key -> index of its latest open binding. Only keys with an open binding are held, so

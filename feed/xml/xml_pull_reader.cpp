@@ -245,15 +245,24 @@ Result<void> XmlPullReader::SkipElement() {
 
 Result<void> XmlPullReader::Expect(XmlEvent expected, std::string_view expected_space,
                                    std::string_view expected_local) const {
+  // Called for every element: the message is made out of line, into the result returned
+  // (one object with it, so that no Result or string is held here).
+  Result<void> result;
   const State& s = *state_;
-  if (s.event == expected && NameMatches(expected_space, s.space) &&
-      NameMatches(expected_local, s.local)) {
-    return {};
+  if (s.event != expected || !NameMatches(expected_space, s.space) ||
+      !NameMatches(expected_local, s.local)) {
+    FailExpectation(expected, expected_space, expected_local, &result);
   }
-  return Fail("Expected Space:" + std::string(expected_space) +
-              " Name:" + std::string(expected_local) + " Event:" + XmlEventName(expected) +
-              " but got Space:" + s.space + " Name:" + s.local + " Event:" + XmlEventName(s.event) +
-              " at offset: " + std::to_string(offset()));
+  return result;
+}
+
+void XmlPullReader::FailExpectation(XmlEvent expected, std::string_view expected_space,
+                                    std::string_view expected_local, Result<void>* result) const {
+  const State& s = *state_;
+  *result = Fail("Expected Space:" + std::string(expected_space) +
+                 " Name:" + std::string(expected_local) + " Event:" + XmlEventName(expected) +
+                 " but got Space:" + s.space + " Name:" + s.local +
+                 " Event:" + XmlEventName(s.event) + " at offset: " + std::to_string(offset()));
 }
 
 Result<std::string_view> XmlPullReader::ReadElementWholeView() {

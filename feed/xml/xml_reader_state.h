@@ -100,12 +100,16 @@ struct XmlPullReader::State {
   // Decodes data[begin, end) into *out: CR LF and CR become LF and, with `references`,
   // references are replaced (or kept as written).
   bool DecodeRun(size_t begin, size_t end, bool references, std::string* out);
-  // The reference whose "&" is at `amp`: the code point it stands for (a surrogate as
-  // U+FFFD) with *next just after it; kKeptReference when it stays as written (*next just
-  // after what it keeps); kReferenceAtEnd when the input ends inside it.
+  // The reference whose "&" is at `amp`: `code` the code point it stands for (a surrogate as
+  // U+FFFD) with `next` just after it; kKeptReference when it stays as written (`next` just
+  // after what it keeps); kReferenceAtEnd when the input ends inside it (`next` 0).
   static constexpr int32_t kKeptReference = -2;
   static constexpr int32_t kReferenceAtEnd = -1;
-  int32_t ParseReference(size_t amp, size_t* next) const;
+  struct Reference {
+    int32_t code;
+    size_t next;
+  };
+  Reference ParseReference(size_t amp) const;
   // Decodes the reference whose "&" is at `amp` into `out`, which has room for as many bytes
   // as the reference takes (a reference never decodes to more bytes than it is written
   // with). Returns the bytes written and sets *next to where the text continues, or returns
@@ -184,6 +188,12 @@ struct XmlPullReader::State {
     bool active = false;  // data[pos] continues the run; data[pos] exists
     Kind kind = kText;    // what the run is: text, a character data section, a comment
     std::string invalid;  // the first character error met in it, "" for none (no comment)
+    // Back to no run, in place (a new PassedRun would be a string on the stack).
+    void Clear() {
+      active = false;
+      kind = kText;
+      invalid.clear();
+    }
   };
   PassedRun passed_run;
   int64_t offset_before = 0;  // bytes counted before the current buffer

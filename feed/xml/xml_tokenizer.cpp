@@ -294,23 +294,22 @@ XmlPullReader::State::Take XmlPullReader::State::ReadQualifiedName(std::string* 
   return Take::kTaken;
 }
 
-int32_t XmlPullReader::State::ParseReference(size_t amp, size_t* next) const {
+XmlPullReader::State::Reference XmlPullReader::State::ParseReference(size_t amp) const {
   const size_t n = size();
   size_t j = amp + 1;
   if (j + 4 < n) {
     char c = 0;
     if (const size_t length = CommonReference(data.data() + j, &c); length != 0) {
-      *next = j + length;
-      return c;
+      return {c, j + length};
     }
   }
-  if (j >= n) return kReferenceAtEnd;
+  if (j >= n) return {kReferenceAtEnd, 0};
   if (data[j] == '#') {
-    if (++j >= n) return kReferenceAtEnd;
+    if (++j >= n) return {kReferenceAtEnd, 0};
     int base = 10;
     if (data[j] == 'x') {
       base = 16;
-      if (++j >= n) return kReferenceAtEnd;
+      if (++j >= n) return {kReferenceAtEnd, 0};
     }
     const size_t digits = j;
     uint32_t value = 0;  // saturates just above the largest code point
@@ -318,26 +317,23 @@ int32_t XmlPullReader::State::ParseReference(size_t amp, size_t* next) const {
       value = value * static_cast<uint32_t>(base) + static_cast<uint32_t>(d);
       if (value > 0x110000) value = 0x110000;
     }
-    if (j >= n) return kReferenceAtEnd;
+    if (j >= n) return {kReferenceAtEnd, 0};
     if (data[j] == ';' && j > digits && value <= 0x10FFFF) {
-      *next = j + 1;
-      if (value >= 0xD800 && value <= 0xDFFF) return 0xFFFD;
-      return static_cast<int32_t>(value);
+      if (value >= 0xD800 && value <= 0xDFFF) return {0xFFFD, j + 1};
+      return {static_cast<int32_t>(value), j + 1};
     }
   } else {
     const size_t name_start = j;
     while (j < n && Has(byte(j), kNameByte)) ++j;
-    if (j >= n) return kReferenceAtEnd;
+    if (j >= n) return {kReferenceAtEnd, 0};
     if (data[j] == ';') {
       if (const char c = PredefinedEntity(data.substr(name_start, j - name_start)); c != 0) {
-        *next = j + 1;
-        return c;
+        return {c, j + 1};
       }
     }
   }
   // Kept as written, up to and including a ";" that ends it.
-  *next = data[j] == ';' ? j + 1 : j;
-  return kKeptReference;
+  return {kKeptReference, data[j] == ';' ? j + 1 : j};
 }
 
 int XmlPullReader::State::DecodeReference(size_t amp, char* out, size_t* next) const {
@@ -347,8 +343,10 @@ int XmlPullReader::State::DecodeReference(size_t amp, char* out, size_t* next) c
       return 1;
     }
   }
-  const int32_t reference = ParseReference(amp, next);
+  const Reference parsed = ParseReference(amp);
+  const int32_t reference = parsed.code;
   if (reference == kReferenceAtEnd) return -1;
+  *next = parsed.next;
   if (reference == kKeptReference) {
     std::memcpy(out, data.data() + amp, *next - amp);
     return static_cast<int>(*next - amp);
@@ -453,12 +451,11 @@ bool XmlPullReader::State::CheckRun(size_t begin, size_t end, bool references) c
     }
     const unsigned char c = byte(i);
     if (c == '#' && references && i > begin && s[i - 1] == '&') {
-      size_t next = 0;
-      const int32_t reference = ParseReference(i - 1, &next);
-      if (reference == kReferenceAtEnd || next > end) return false;
-      if (reference != kKeptReference) {
-        if (!IsXmlChar(reference)) return false;
-        i = next;
+      const Reference reference = ParseReference(i - 1);
+      if (reference.code == kReferenceAtEnd || reference.next > end) return false;
+      if (reference.code != kKeptReference) {
+        if (!IsXmlChar(reference.code)) return false;
+        i = reference.next;
         continue;
       }
     }
@@ -542,9 +539,8 @@ size_t XmlPullReader::State::PieceEnd(size_t begin, bool cdata, bool keep) const
     size_t amp = end;
     while (amp > begin && data[amp - 1] != '&') --amp;
     if (amp == begin) return end;
-    size_t next = 0;
-    const int32_t reference = ParseReference(amp - 1, &next);
-    if (reference != kReferenceAtEnd && next <= end) return end;
+    const Reference reference = ParseReference(amp - 1);
+    if (reference.code != kReferenceAtEnd && reference.next <= end) return end;
     end = amp - 1;
   }
   return 0;
@@ -629,7 +625,7 @@ bool XmlPullReader::State::ReadCdata(bool keep) {
       if (PassPiece(start, true, keep) == Take::kTaken) resume = pos;
       return false;
     }
-    passed_run = PassedRun{};
+    passed_run.Clear();
     pos = size();
     if (stream_error()) return FailWith(*stream_error());
     return FailSyntax(pos, "unexpected EOF in CDATA section");
@@ -826,11 +822,11 @@ bool XmlPullReader::State::ReadComment(bool keep) {
       }
       return false;
     }
-    passed_run = PassedRun{};
+    passed_run.Clear();
     return PastEnd();
   }
   const bool continued = passed_run.active;
-  passed_run = PassedRun{};
+  passed_run.Clear();
   if (data[end + 2] != '>') {
     pos = end + 3;
     return FailSyntax(pos, "invalid sequence \"--\" not allowed in comments");

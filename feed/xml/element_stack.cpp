@@ -4,17 +4,14 @@
 
 namespace repowatch {
 
-Result<void> ElementStack::Push(std::string_view prefix, std::string_view local,
-                                const ScopeMarks& marks) {
-  if (open_.size() >= kMaxDepth) {
-    return Fail("xml: more than " + std::to_string(kMaxDepth) + " levels of nested elements");
-  }
+bool ElementStack::Push(std::string_view prefix, std::string_view local, const ScopeMarks& marks) {
+  if (open_.size() >= kMaxDepth) return false;
   open_.push_back(Entry{static_cast<uint32_t>(names_.size()), static_cast<uint32_t>(prefix.size()),
                         static_cast<uint32_t>(local.size()), marks});
   names_.append(prefix);
   names_.append(local);
   CheckInvariants();
-  return {};
+  return true;
 }
 
 std::string_view ElementStack::prefix() const {

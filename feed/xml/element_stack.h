@@ -9,7 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "util/error.h"
 
 namespace repowatch {
 
@@ -28,9 +27,9 @@ class ElementStack {
   static constexpr size_t kMaxDepth = 200000;
 
   size_t depth() const { return open_.size(); }
-  // Opens an element named prefix:local; fails with
-  // "xml: more than 200000 levels of nested elements" when kMaxDepth are open.
-  Result<void> Push(std::string_view prefix, std::string_view local, const ScopeMarks& marks);
+  // Opens an element named prefix:local; false, opening nothing, when kMaxDepth are open
+  // (the reader fails with "xml: more than 200000 levels of nested elements").
+  bool Push(std::string_view prefix, std::string_view local, const ScopeMarks& marks);
   // The innermost element's names and marks; the stack must not be empty. The views last
   // until the next Push or Pop.
   std::string_view prefix() const;

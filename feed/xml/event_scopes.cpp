@@ -5,13 +5,13 @@
 
 namespace repowatch {
 
-Result<ScopeMarks> EventScopes::Open(std::string_view prefix, std::string_view local,
-                                     std::vector<XmlAttribute>* attributes, bool deliver,
-                                     std::string* space) {
-  ScopeMarks marks;
-  marks.names_mark = prefix_to_space_.mark();
-  marks.scope_mark = space_to_prefix_.mark();
-  marks.held_before = static_cast<uint32_t>(held_bytes_);
+bool EventScopes::Open(std::string_view prefix, std::string_view local,
+                       std::vector<XmlAttribute>* attributes, bool deliver, std::string* space,
+                       ScopeMarks* marks) {
+  *marks = ScopeMarks{};
+  marks->names_mark = prefix_to_space_.mark();
+  marks->scope_mark = space_to_prefix_.mark();
+  marks->held_before = static_cast<uint32_t>(held_bytes_);
   size_t held = kHeldOverhead + prefix.size() + local.size();
   // An element that is not delivered is only balanced against its end tag, which compares
   // written names; its attributes were not kept.
@@ -26,10 +26,7 @@ Result<ScopeMarks> EventScopes::Open(std::string_view prefix, std::string_view l
       }
     }
   }
-  if (held > kMaxHeldBytes - held_bytes_) {
-    return Fail("xml: open elements hold more than " + std::to_string(kMaxHeldBytes >> 20) +
-                " MiB of names, namespace declarations and bases");
-  }
+  if (held > kMaxHeldBytes - held_bytes_) return false;
   held_bytes_ += held;
   if (deliver) {
     // Declarations apply to the element's own name and attributes, so they come first.
@@ -43,16 +40,15 @@ Result<ScopeMarks> EventScopes::Open(std::string_view prefix, std::string_view l
     ResolveNames(prefix, space, attributes);
     for (const XmlAttribute& attribute : *attributes) {
       if (attribute.space == "xmlns") {
-        space_to_prefix_.Push(TrimUnicodeSpace(attribute.value),
-                              LowerAscii(TrimUnicodeSpace(attribute.local)));
+        PushScopeEntry(attribute.value, attribute.local);
       } else if (attribute.local == "xmlns") {
-        space_to_prefix_.Push(TrimUnicodeSpace(attribute.value), "");
+        PushScopeEntry(attribute.value, "");
       }
     }
-    marks.pushed_base = PushBase(*attributes);
+    marks->pushed_base = PushBase(*attributes);
   }
   CheckInvariants();
-  return marks;
+  return true;
 }
 
 void EventScopes::Close(const ScopeMarks& marks) {
@@ -87,16 +83,24 @@ void EventScopes::ResolveNames(std::string_view prefix, std::string* space,
   }
 }
 
+void EventScopes::PushScopeEntry(std::string_view space, std::string_view prefix) {
+  space_to_prefix_.Push(TrimUnicodeSpace(space), LowerAscii(TrimUnicodeSpace(prefix)));
+}
+
 bool EventScopes::PushBase(const std::vector<XmlAttribute>& attributes) {
   for (const XmlAttribute& attribute : attributes) {
     if (attribute.local != "base" || attribute.space != kXmlNamespace) continue;
     if (attribute.value.empty()) return false;
-    auto reference = ParseUrl(attribute.value);
-    if (!reference) return false;  // an unparsable base is passed over silently
-    bases_.push_back(Base{std::move(*reference), std::nullopt});
-    return true;
+    return PushBaseValue(attribute.value);
   }
   return false;
+}
+
+bool EventScopes::PushBaseValue(const std::string& value) {
+  auto reference = ParseUrl(value);
+  if (!reference) return false;  // an unparsable base is passed over silently
+  bases_.push_back(Base{std::move(*reference), std::nullopt});
+  return true;
 }
 
 const Url* EventScopes::ResolvedBase() {

@@ -15,7 +15,6 @@
 #include "feed/xml/element_stack.h"
 #include "feed/xml/scoped_names.h"
 #include "feed/xml/xml_pull_reader.h"
-#include "util/error.h"
 
 namespace repowatch {
 
@@ -29,13 +28,14 @@ inline constexpr size_t kHeldOverhead = 32;
 class EventScopes {
  public:
   // Opens an element named `prefix`:`local` with `attributes` (names as written): counts
-  // what it holds, failing with "xml: open elements hold more than 16 MiB of names,
-  // namespace declarations and bases" past kMaxHeldBytes; then, when it is delivered
-  // (`deliver`), opens its scopes: its declarations, its names resolved (*space from
-  // `prefix`, the attributes' prefixes replaced in place), its scope table entries and its
-  // xml:base. Returns the marks to close it with.
-  Result<ScopeMarks> Open(std::string_view prefix, std::string_view local,
-                          std::vector<XmlAttribute>* attributes, bool deliver, std::string* space);
+  // what it holds, and returns false, opening nothing, when that would pass kMaxHeldBytes
+  // (the reader fails with "xml: open elements hold more than 16 MiB of names, namespace
+  // declarations and bases"); then, when it is delivered (`deliver`), opens its scopes: its
+  // declarations, its names resolved (*space from `prefix`, the attributes' prefixes
+  // replaced in place), its scope table entries and its xml:base. Sets *marks to the marks
+  // to close it with. (A bool, not a Result: it runs for every element.)
+  bool Open(std::string_view prefix, std::string_view local, std::vector<XmlAttribute>* attributes,
+            bool deliver, std::string* space, ScopeMarks* marks);
   // Ends what the element opened with `marks` opened.
   void Close(const ScopeMarks& marks);
 
@@ -51,9 +51,15 @@ class EventScopes {
   const Url* ResolvedBase();
 
  private:
+  // Open and the functions below run for every element delivered; what builds strings or
+  // parses is kept out of line (see xml_reader_state.h on the stack protector).
   void ResolveNames(std::string_view prefix, std::string* space,
                     std::vector<XmlAttribute>* attributes) const;
+  // The scope table entry of a declaration of `prefix` (as written) for `space`.
+  [[gnu::noinline]] void PushScopeEntry(std::string_view space, std::string_view prefix);
   bool PushBase(const std::vector<XmlAttribute>& attributes);
+  // Pushes the xml:base `value` (not empty); false when it does not parse.
+  [[gnu::noinline]] bool PushBaseValue(const std::string& value);
   void CheckInvariants() const;
 
   ScopedNames prefix_to_space_;  // written prefix -> namespace name, for resolving names

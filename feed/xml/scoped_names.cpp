@@ -30,12 +30,11 @@ void ScopedNames::PopTo(uint32_t mark) {
   CheckInvariants();
 }
 
-std::optional<std::string_view> ScopedNames::Find(std::string_view key) const {
-  if (bindings_.empty()) return std::nullopt;
+const ScopedNames::Binding* ScopedNames::Latest(std::string_view key) const {
+  if (bindings_.empty()) return nullptr;
   auto it = latest_.find(key);
-  if (it == latest_.end()) return std::nullopt;
-  const Binding& binding = bindings_[static_cast<size_t>(it->second)];
-  return std::string_view(values_).substr(binding.value_at, binding.value_size);
+  if (it == latest_.end()) return nullptr;
+  return &bindings_[static_cast<size_t>(it->second)];
 }
 
 void ScopedNames::CheckInvariants() const {

@@ -24,8 +24,13 @@ class ScopedNames {
   // Ends the bindings made after `mark`, latest first.
   void PopTo(uint32_t mark);
   // The value of the latest open binding of `key`, or nullopt. The view lasts until the
-  // next Push or PopTo.
-  std::optional<std::string_view> Find(std::string_view key) const;
+  // next Push or PopTo. Inline over Latest: an optional view comes back through memory, and
+  // a caller that receives a result that way gets the stack protector's guard.
+  std::optional<std::string_view> Find(std::string_view key) const {
+    const Binding* binding = Latest(key);
+    if (binding == nullptr) return std::nullopt;
+    return std::string_view(values_).substr(binding->value_at, binding->value_size);
+  }
   bool empty() const { return bindings_.empty(); }
   // Changes whenever a binding is made or ended: answers found from the table stay right
   // while it is the same.
@@ -39,6 +44,8 @@ class ScopedNames {
     Index::iterator key;    // the index entry of this binding's key
     int64_t previous = -1;  // the binding of the same key that this one hides
   };
+  // The latest open binding of `key`, or nullptr.
+  const Binding* Latest(std::string_view key) const;
   void CheckInvariants() const;
 
   // Key -> index of its latest open binding. Only keys with an open binding are held, so

@@ -21,19 +21,24 @@ bool NameMatches(std::string_view expected, std::string_view actual) {
   return expected == "*" || EqualsIgnoreCase(expected, actual);
 }
 
-// Runs `read`, a reading operation that may throw what the standard library throws
-// (std::bad_alloc, std::length_error), and keeps its failure in `failure`: the error it
-// returns, or the exception's text after "xml: ". A thrown failure also ends any capture.
+// Keeps a failure thrown by the standard library in `failure`, as "xml: " and its text, and
+// ends any capture.
+[[gnu::cold, gnu::noinline]] void KeepThrown(const std::exception& e,
+                                             std::optional<Error>& failure, bool& capturing) {
+  capturing = false;
+  failure = Error{std::string("xml: ") + e.what()};
+}
+
+// Runs `read`, a step of the reader that returns false on failure with the failure kept in
+// `failure`, and that may throw what the standard library throws (std::bad_alloc,
+// std::length_error), which it keeps there too (KeepThrown).
 template <typename Read>
-auto KeepingFailure(std::optional<Error>& failure, bool& capturing, Read read) -> decltype(read()) {
+bool KeepingFailure(std::optional<Error>& failure, bool& capturing, Read read) {
   try {
-    auto result = read();
-    if (!result) failure = result.error();
-    return result;
+    return read();
   } catch (const std::exception& e) {
-    capturing = false;
-    failure = Error{std::string("xml: ") + e.what()};
-    return std::unexpected(*failure);
+    KeepThrown(e, failure, capturing);
+    return false;
   }
 }
 
@@ -55,12 +60,14 @@ const char* XmlEventName(XmlEvent event) {
 
 // ---- Elements and events ----
 
-Result<void> XmlPullReader::State::OpenElement(bool deliver) {
-  auto marks = scopes.Open(prefix, local, &attrs, deliver, &space);
-  if (!marks) return std::unexpected(marks.error());
-  if (auto pushed = elements.Push(prefix, local, *marks); !pushed) {
-    scopes.Close(*marks);
-    return pushed;
+bool XmlPullReader::State::OpenElement(bool deliver) {
+  if (!scopes.Open(prefix, local, &attrs, deliver, &space, &opening_marks)) {
+    return FailLimit("xml: open elements hold more than ", kMaxHeldBytes >> 20,
+                     " MiB of names, namespace declarations and bases");
+  }
+  if (!elements.Push(prefix, local, opening_marks)) {
+    scopes.Close(opening_marks);
+    return FailLimit("xml: more than ", ElementStack::kMaxDepth, " levels of nested elements");
   }
   if (self_closing) {
     end_pending = true;
@@ -70,20 +77,24 @@ Result<void> XmlPullReader::State::OpenElement(bool deliver) {
   }
   event = XmlEvent::kStartTag;
   text.clear();
-  return {};
+  return true;
 }
 
-Result<void> XmlPullReader::State::CloseByEndTag() {
+bool XmlPullReader::State::FailEndTagOfOtherSpace() {
+  return FailSyntax(pos, "element <" + std::string(elements.local()) + "> in space " +
+                             std::string(elements.prefix()) + " closed by </" + end_local +
+                             "> in space " + end_prefix);
+}
+
+bool XmlPullReader::State::CloseByEndTag() {
   if (elements.depth() == 0) {
     end_pending = false;
-    return std::unexpected(Syntax(pos, "unexpected end element </" + end_local + ">"));
+    return FailSyntax(pos, "unexpected end element </", end_local, ">");
   }
   if (elements.local() != end_local) {
     // Closes the innermost element; the same end tag is then tried on the next one out.
   } else if (elements.prefix() != end_prefix) {
-    return std::unexpected(Syntax(pos, "element <" + std::string(elements.local()) + "> in space " +
-                                           std::string(elements.prefix()) + " closed by </" +
-                                           end_local + "> in space " + end_prefix));
+    return FailEndTagOfOtherSpace();
   } else {
     end_pending = false;
   }
@@ -102,7 +113,7 @@ Result<void> XmlPullReader::State::CloseByEndTag() {
   KeepAttributes(0);
   scopes.Close(elements.marks());
   elements.Pop();
-  return {};
+  return true;
 }
 
 void XmlPullReader::State::CheckInvariants() const {
@@ -119,22 +130,22 @@ void XmlPullReader::State::CheckInvariants() const {
   XML_CHECK(event != XmlEvent::kStartTag || end_tag_pos <= pos || !end_pending);
 }
 
-Result<void> XmlPullReader::State::Step(bool deliver) {
+bool XmlPullReader::State::Step(bool deliver) {
   CheckInvariants();
   if (end_pending) return CloseByEndTag();
-  Result<Raw> raw = Raw::kEnd;
   for (;;) {
     const size_t token_start = pos;
-    raw = ReadRaw(deliver);
-    if (raw || !need_more) break;
+    if (ReadRaw(deliver)) break;
+    if (!need_more) return false;
     // The token ran into the end of what is held: read it again with more input, or go on
-    // with the rest of a run that is passed over in pieces.
+    // with the rest of a run that is passed over in pieces. A failure met in the part held
+    // is met again, or not, with more.
     need_more = false;
+    failure.reset();
     Refill(resume != kNoResume ? resume : token_start);
     resume = kNoResume;
   }
-  if (!raw) return std::unexpected(raw.error());
-  switch (*raw) {
+  switch (token) {
     case Raw::kStartTag: return OpenElement(deliver);
     case Raw::kEndTag: end_pending = true; return CloseByEndTag();
     case Raw::kText: event = XmlEvent::kText; break;
@@ -142,8 +153,8 @@ Result<void> XmlPullReader::State::Step(bool deliver) {
     case Raw::kProcessingInstruction: event = XmlEvent::kProcessingInstruction; break;
     case Raw::kDirective: event = XmlEvent::kDirective; break;
     case Raw::kEnd:
-      if (stream_error()) return Fail(*stream_error());
-      if (elements.depth() > 0) return std::unexpected(Syntax(pos, "unexpected EOF"));
+      if (stream_error()) return FailWith(*stream_error());
+      if (elements.depth() > 0) return FailSyntax(pos, "unexpected EOF");
       event = XmlEvent::kEndDocument;
       text.clear();
       break;
@@ -152,7 +163,7 @@ Result<void> XmlPullReader::State::Step(bool deliver) {
   space.clear();
   prefix.clear();
   KeepAttributes(0);
-  return {};
+  return true;
 }
 
 // ---- Public operations ----
@@ -165,25 +176,29 @@ XmlPullReader::XmlPullReader(DocumentStream& stream) : state_(std::make_unique<S
 
 XmlPullReader::~XmlPullReader() = default;
 
+// The public operations below run for every element, so they too hold no Result of a step:
+// they step with bools and make their own Result once, in place.
+
 Result<XmlEvent> XmlPullReader::NextToken() {
   State& s = *state_;
-  if (s.failure) return std::unexpected(*s.failure);
-  if (s.event == XmlEvent::kEndDocument) return s.event;
-  RW_RETURN_IF_ERROR(KeepingFailure(s.failure, s.capturing, [&] { return s.Step(true); }));
+  if (!s.failure && s.event != XmlEvent::kEndDocument) {
+    KeepingFailure(s.failure, s.capturing, [&s] { return s.Step(true); });
+  }
+  if (s.failure) return Result<XmlEvent>(std::unexpect, *s.failure);
   return s.event;
 }
 
 Result<XmlEvent> XmlPullReader::Next() {
-  for (;;) {
-    auto event = NextToken();
-    if (!event) return event;
-    switch (*event) {
-      case XmlEvent::kComment:
-      case XmlEvent::kProcessingInstruction:
-      case XmlEvent::kDirective: continue;
-      default: return event;
+  State& s = *state_;
+  while (!s.failure && s.event != XmlEvent::kEndDocument) {
+    if (!KeepingFailure(s.failure, s.capturing, [&s] { return s.Step(true); })) break;
+    if (s.event != XmlEvent::kComment && s.event != XmlEvent::kProcessingInstruction &&
+        s.event != XmlEvent::kDirective) {
+      break;
     }
   }
+  if (s.failure) return Result<XmlEvent>(std::unexpect, *s.failure);
+  return s.event;
 }
 
 Result<void> XmlPullReader::FindRoot() {
@@ -197,48 +212,57 @@ Result<void> XmlPullReader::FindRoot() {
   }
 }
 
-Result<void> XmlPullReader::State::PassOverElement() {
+bool XmlPullReader::State::PassOverElement() {
   const size_t depth_inside = elements.depth();
   for (;;) {
-    auto stepped = Step(false);
-    if (!stepped) return stepped;
-    if (event == XmlEvent::kEndTag && elements.depth() < depth_inside) return {};
+    if (!Step(false)) return false;
+    if (event == XmlEvent::kEndTag && elements.depth() < depth_inside) return true;
   }
 }
 
 Result<void> XmlPullReader::SkipElement() {
   State& s = *state_;
-  if (s.failure) return std::unexpected(*s.failure);
-  if (s.event == XmlEvent::kStartTag) {
+  if (s.failure) {
+    // Failed before: nothing is read.
+  } else if (s.event == XmlEvent::kStartTag) {
     // What lies inside is checked but neither delivered nor kept.
-    return KeepingFailure(s.failure, s.capturing, [&] { return s.PassOverElement(); });
-  }
-  int64_t nested = 0;
-  for (;;) {
-    auto event = NextToken();
-    if (!event) return std::unexpected(event.error());
-    if (*event == XmlEvent::kStartTag) {
-      ++nested;
-    } else if (*event == XmlEvent::kEndTag) {
-      if (nested == 0) return {};
-      --nested;
-    } else if (*event == XmlEvent::kEndDocument) {
-      return {};
+    KeepingFailure(s.failure, s.capturing, [&s] { return s.PassOverElement(); });
+  } else {
+    int64_t nested = 0;
+    while (s.event != XmlEvent::kEndDocument) {
+      if (!KeepingFailure(s.failure, s.capturing, [&s] { return s.Step(true); })) break;
+      if (s.event == XmlEvent::kStartTag) {
+        ++nested;
+      } else if (s.event == XmlEvent::kEndTag) {
+        if (nested == 0) break;
+        --nested;
+      }
     }
   }
+  if (s.failure) return Result<void>(std::unexpect, *s.failure);
+  return {};
 }
 
 Result<void> XmlPullReader::Expect(XmlEvent expected, std::string_view expected_space,
                                    std::string_view expected_local) const {
+  // Called for every element: the message is made out of line, into the result returned
+  // (one object with it, so that no Result or string is held here).
+  Result<void> result;
   const State& s = *state_;
-  if (s.event == expected && NameMatches(expected_space, s.space) &&
-      NameMatches(expected_local, s.local)) {
-    return {};
+  if (s.event != expected || !NameMatches(expected_space, s.space) ||
+      !NameMatches(expected_local, s.local)) {
+    FailExpectation(expected, expected_space, expected_local, &result);
   }
-  return Fail("Expected Space:" + std::string(expected_space) +
-              " Name:" + std::string(expected_local) + " Event:" + XmlEventName(expected) +
-              " but got Space:" + s.space + " Name:" + s.local + " Event:" + XmlEventName(s.event) +
-              " at offset: " + std::to_string(offset()));
+  return result;
+}
+
+void XmlPullReader::FailExpectation(XmlEvent expected, std::string_view expected_space,
+                                    std::string_view expected_local, Result<void>* result) const {
+  const State& s = *state_;
+  *result = Fail("Expected Space:" + std::string(expected_space) +
+                 " Name:" + std::string(expected_local) + " Event:" + XmlEventName(expected) +
+                 " but got Space:" + s.space + " Name:" + s.local +
+                 " Event:" + XmlEventName(s.event) + " at offset: " + std::to_string(offset()));
 }
 
 Result<std::string_view> XmlPullReader::ReadElementWholeView() {
@@ -247,25 +271,26 @@ Result<std::string_view> XmlPullReader::ReadElementWholeView() {
   if (s.event != XmlEvent::kStartTag) {
     return Fail("xml: an element can only be read whole from its start tag");
   }
-  return KeepingFailure(s.failure, s.capturing, [&s]() -> Result<std::string_view> {
+  std::string_view inner;
+  const bool read = KeepingFailure(s.failure, s.capturing, [&s, &inner] {
     s.captured.clear();
-    if (s.end_pending) {  // "<name/>": nothing inside
-      RW_RETURN_IF_ERROR(s.CloseByEndTag());
-      return std::string_view();
-    }
+    if (s.end_pending) return s.CloseByEndTag();  // "<name/>": nothing inside
     s.capturing = true;
     s.capture_start = s.pos;
-    auto passed = s.PassOverElement();
+    const bool passed = s.PassOverElement();
     s.capturing = false;
-    if (!passed) return std::unexpected(passed.error());
+    if (!passed) return false;
     // The inner markup is held from its start on (see Refill), unless an encoding switch
     // inside it moved what came before into `captured`.
-    const std::string_view rest =
-        s.data.substr(s.capture_start, s.closing_tag_pos - s.capture_start);
-    if (s.captured.empty()) return rest;
-    s.captured.append(rest);
-    return std::string_view(s.captured);
+    inner = s.data.substr(s.capture_start, s.closing_tag_pos - s.capture_start);
+    if (!s.captured.empty()) {
+      s.captured.append(inner);
+      inner = s.captured;
+    }
+    return true;
   });
+  if (!read) return Result<std::string_view>(std::unexpect, *s.failure);
+  return inner;
 }
 
 Result<std::string> XmlPullReader::ReadElementWhole() {

@@ -43,30 +43,39 @@ enum class Raw { kStartTag, kEndTag, kText, kComment, kProcessingInstruction, kD
 struct XmlPullReader::State {
   explicit State(DocumentStream* stream) : input(stream) {}
 
+  // How the steps below report. They run for every token, element or byte, so they return
+  // a bool or a small enum and hold no strings: a function that holds a string or takes a
+  // result through memory (any Result) gets the stack protector's guard, paid at every call.
+  // A step that returns false (or Take::kFailed) has either kept its failure in `failure`
+  // or, when the token ran into the end of what is held while more input may come, set
+  // `need_more` instead (PastEnd, CutOff); Step then reads more and reads the token again.
+  // The failures are made by the cold functions below, which build their messages.
+  enum class Take : unsigned char { kTaken, kNone, kFailed };  // kNone: nothing to take
+
   // ---- Tokenizer (xml_tokenizer.cpp) ----
-  // Reads one raw token at `pos`. Start tag: prefix, local, attrs (attribute `space` holding
-  // the written prefix), self_closing. End tag: end_prefix, end_local, end_tag_pos. Text,
-  // comment, instruction, directive: text. kEnd: no byte left.
+  // Reads one raw token at `pos` and sets `token` to its kind. Start tag: prefix, local,
+  // attrs (attribute `space` holding the written prefix), self_closing. End tag: end_prefix,
+  // end_local, end_tag_pos. Text, comment, instruction, directive: text. kEnd: no byte left.
   // With `keep` false the token is checked by every rule but its content is not kept: the
   // text of a text or comment and the attributes of a start tag are left as they were; the
   // start tag's names are still set.
-  Result<Raw> ReadRaw(bool keep);
-  Result<Raw> ReadText(bool keep);
-  Result<Raw> ReadStartTag(bool keep);
-  Result<Raw> ReadEndTag(size_t tag_pos);
-  Result<Raw> ReadProcessingInstruction();
-  Result<Raw> ReadBang(bool keep);
-  Result<Raw> ReadCdata(bool keep);
-  Result<Raw> ReadDirective(char first);
+  bool ReadRaw(bool keep);
+  bool ReadText(bool keep);
+  bool ReadStartTag(bool keep);
+  bool ReadEndTag(size_t tag_pos);
+  bool ReadProcessingInstruction();
+  bool ReadBang(bool keep);
+  bool ReadCdata(bool keep);
+  bool ReadDirective(char first);
   // The rest of a comment from its content at `pos`; a long one is taken piece by piece.
-  Result<Raw> ReadComment(bool keep);
+  bool ReadComment(bool keep);
   // Reads a quoted value up to `quote` into *out, or only checks it when `out` is null.
-  Result<void> ReadQuotedValue(char quote, std::string* out);
-  // Reads a name at `pos`: true with *name set, false when no name starts there.
-  Result<bool> ReadName(std::string_view* name);
-  // A name split at its one ":"; false for no name or a name with two or more ":". Null
+  bool ReadQuotedValue(char quote, std::string* out);
+  // Reads a name at `pos` and moves past it; when no name starts there, `pos` stays.
+  bool ReadName();
+  // A name split at its one ":"; kNone for no name or a name with two or more ":". Null
   // outputs: the name is only checked.
-  Result<bool> ReadQualifiedName(std::string* prefix, std::string* local);
+  Take ReadQualifiedName(std::string* prefix, std::string* local);
 
   // The kinds of character run, by the rules they follow: text (references, no "]]>"),
   // character data (neither) and quoted attribute values (references).
@@ -76,23 +85,31 @@ struct XmlPullReader::State {
   // checked; a run that is not kept is checked in place (CheckRun), falling back to decoding
   // when that check cannot clear it, so both give the same error (a character rule's error
   // reported at `after`).
-  Result<void> TakeRun(size_t begin, size_t end, Run kind, size_t after, std::string* out);
+  bool TakeRun(size_t begin, size_t end, Run kind, size_t after, std::string* out);
+  // TakeRun's decoding of a run, then the check of the decoded text (into a scratch string
+  // when `out` is null).
+  bool DecodeAndCheckRun(size_t begin, size_t end, bool references, size_t after,
+                         std::string* out);
   // Fails at the first "]]>" that starts in data[begin, end) (its end may lie past `end`), a
   // text run's one rule before its characters are checked; `pos` is then just past it.
-  Result<void> RefuseCdataEnd(size_t begin, size_t end);
+  bool RefuseCdataEnd(size_t begin, size_t end);
   // The check in place, without decoding: true when the run, decoded (with `references`
   // replaced), certainly holds only valid UTF-8 and XML characters; false when it may not.
   // The run must not reach the end of the input when `references` is set.
   bool CheckRun(size_t begin, size_t end, bool references) const;
   // Decodes data[begin, end) into *out: CR LF and CR become LF and, with `references`,
   // references are replaced (or kept as written).
-  Result<void> DecodeRun(size_t begin, size_t end, bool references, std::string* out);
-  // The reference whose "&" is at `amp`: the code point it stands for (a surrogate as
-  // U+FFFD) with *next just after it; kKeptReference when it stays as written (*next just
-  // after what it keeps); kReferenceAtEnd when the input ends inside it.
+  bool DecodeRun(size_t begin, size_t end, bool references, std::string* out);
+  // The reference whose "&" is at `amp`: `code` the code point it stands for (a surrogate as
+  // U+FFFD) with `next` just after it; kKeptReference when it stays as written (`next` just
+  // after what it keeps); kReferenceAtEnd when the input ends inside it (`next` 0).
   static constexpr int32_t kKeptReference = -2;
   static constexpr int32_t kReferenceAtEnd = -1;
-  int32_t ParseReference(size_t amp, size_t* next) const;
+  struct Reference {
+    int32_t code;
+    size_t next;
+  };
+  Reference ParseReference(size_t amp) const;
   // Decodes the reference whose "&" is at `amp` into `out`, which has room for as many bytes
   // as the reference takes (a reference never decodes to more bytes than it is written
   // with). Returns the bytes written and sets *next to where the text continues, or returns
@@ -101,16 +118,16 @@ struct XmlPullReader::State {
   // Taking a text or character data section that runs past what is held piece by piece:
   // the part from `begin` up to a place where the run may be cut is checked and let go (its
   // "]]>" errors given at once, its first character error kept for the end of the run);
-  // when `keep`, its decoded text is added to `text` first. Returns false when no such
-  // place lies past `begin`.
-  Result<bool> PassPiece(size_t begin, bool cdata, bool keep);
+  // when `keep`, its decoded text is added to `text` first. kNone when no such place lies
+  // past `begin`.
+  Take PassPiece(size_t begin, bool cdata, bool keep);
   // The place where a run from `begin` held up to the end of the buffer may be cut: not
   // inside a reference or a UTF-8 sequence, not after "]" and, when `keep`, not after CR;
   // 0 for none.
   size_t PieceEnd(size_t begin, bool cdata, bool keep) const;
   // The last part of a run taken in pieces, data[begin, end), checked as TakeRun checks a
   // whole run (`after` as there), its text added to `text` when `keep`.
-  Result<void> EndPassedRun(size_t begin, size_t end, Run kind, size_t after, bool keep);
+  bool EndPassedRun(size_t begin, size_t end, Run kind, size_t after, bool keep);
   Result<void> ExamineDeclaration(std::string_view content);
   void SwitchInput(const Encoding* encoding);
   void SkipSpace();
@@ -119,10 +136,17 @@ struct XmlPullReader::State {
 
   // "XML syntax error on line N: message", N the line at byte `at` of the buffer.
   Error Syntax(size_t at, std::string_view message);
-  // The failure for needing a byte past the end: the stream's error, else "unexpected EOF".
-  // While more input may come, the token is cut off instead: `need_more` is set and the
-  // returned error is only a marker; Step then reads more and reads the token again.
-  Error PastEnd();
+  // The failures, kept in `failure`; each returns false. FailSyntax: Syntax(at, message
+  // followed by `detail` and `tail`). FailLimit: `before`, the limit in digits, `after`.
+  [[gnu::cold, gnu::noinline]] bool FailSyntax(size_t at, std::string_view message,
+                                               std::string_view detail = {},
+                                               std::string_view tail = {});
+  [[gnu::cold, gnu::noinline]] bool FailLimit(std::string_view before, size_t limit,
+                                              std::string_view after);
+  [[gnu::cold, gnu::noinline]] bool FailWith(const std::string& message);
+  // Needing a byte past the end: while more input may come, the token is cut off
+  // (`need_more` set, no failure); else the stream's error, or "unexpected EOF". False.
+  [[gnu::noinline]] bool PastEnd();
   // Whether the input may grow past its current end; if so, marks the token cut off.
   bool CutOff();
   // Reads more input for the token that starts at `token_start`, dropping what lies before
@@ -137,12 +161,13 @@ struct XmlPullReader::State {
   // ---- Elements and events (xml_pull_reader.cpp) ----
   // Reads the next token and applies it. `deliver` is false inside an element read whole or
   // skipped: its tokens are checked but not kept, and its elements are only balanced (no
-  // namespaces resolved, no scopes or bases pushed).
-  Result<void> Step(bool deliver);
+  // namespaces resolved, no scopes or bases pushed). False on failure (kept in `failure`).
+  bool Step(bool deliver);
   // From a start tag: steps without delivering until the end tag that closes it.
-  Result<void> PassOverElement();
-  Result<void> OpenElement(bool deliver);
-  Result<void> CloseByEndTag();
+  bool PassOverElement();
+  bool OpenElement(bool deliver);
+  bool CloseByEndTag();
+  [[gnu::cold, gnu::noinline]] bool FailEndTagOfOtherSpace();
 
   // Checks the invariants written beside the fields; between events (debug and sanitizer
   // builds only).
@@ -153,6 +178,7 @@ struct XmlPullReader::State {
   XmlInput input;
   std::string_view data;
   size_t pos = 0;             // <= data.size()
+  Raw token = Raw::kEnd;      // the kind of the raw token last read
   bool need_more = false;     // the token being read ran into the end of what is held
   size_t resume = kNoResume;  // with need_more: where to go on reading instead of the token
   static constexpr size_t kNoResume = static_cast<size_t>(-1);
@@ -162,6 +188,12 @@ struct XmlPullReader::State {
     bool active = false;  // data[pos] continues the run; data[pos] exists
     Kind kind = kText;    // what the run is: text, a character data section, a comment
     std::string invalid;  // the first character error met in it, "" for none (no comment)
+    // Back to no run, in place (a new PassedRun would be a string on the stack).
+    void Clear() {
+      active = false;
+      kind = kText;
+      invalid.clear();
+    }
   };
   PassedRun passed_run;
   int64_t offset_before = 0;  // bytes counted before the current buffer
@@ -207,7 +239,11 @@ struct XmlPullReader::State {
   };
   ExtensionAnswer extension_answer;
 
+  // The first failure of a read; every later operation fails with it. Set by the steps as
+  // they fail, and by the public operations for a failure thrown (see KeepingFailure).
   std::optional<Error> failure;
+  // The marks of the element being opened, between EventScopes::Open and ElementStack::Push.
+  ScopeMarks opening_marks;
 };
 
 }  // namespace repowatch

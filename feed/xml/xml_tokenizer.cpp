@@ -146,17 +146,40 @@ Error XmlPullReader::State::Syntax(size_t at, std::string_view message) {
   return Error{std::move(text_of_error)};
 }
 
+bool XmlPullReader::State::FailSyntax(size_t at, std::string_view message,
+                                      std::string_view detail, std::string_view tail) {
+  std::string full(message);
+  full += detail;
+  full += tail;
+  failure = Syntax(at, full);
+  return false;
+}
+
+bool XmlPullReader::State::FailLimit(std::string_view before, size_t limit,
+                                     std::string_view after) {
+  std::string message(before);
+  message += std::to_string(limit);
+  message += after;
+  failure = Error{std::move(message)};
+  return false;
+}
+
+bool XmlPullReader::State::FailWith(const std::string& message) {
+  failure = Error{message};
+  return false;
+}
+
 bool XmlPullReader::State::CutOff() {
   if (input.ended()) return false;
   need_more = true;
   return true;
 }
 
-Error XmlPullReader::State::PastEnd() {
-  if (CutOff()) return Error{};
+bool XmlPullReader::State::PastEnd() {
+  if (CutOff()) return false;
   pos = size();
-  if (stream_error()) return Error{*stream_error()};
-  return Syntax(pos, "unexpected EOF");
+  if (stream_error()) return FailWith(*stream_error());
+  return FailSyntax(pos, "unexpected EOF");
 }
 
 void XmlPullReader::State::Dropped(size_t dropped) {
@@ -207,7 +230,7 @@ void XmlPullReader::State::KeepAttributes(size_t count) {
   }
 }
 
-Result<Raw> XmlPullReader::State::ReadRaw(bool keep) {
+bool XmlPullReader::State::ReadRaw(bool keep) {
   if (passed_run.active) {
     switch (passed_run.kind) {
       case PassedRun::kText: return ReadText(keep);
@@ -216,12 +239,13 @@ Result<Raw> XmlPullReader::State::ReadRaw(bool keep) {
     }
   }
   if (pos >= size()) {
-    if (CutOff()) return std::unexpected(Error{});
-    return Raw::kEnd;
+    if (CutOff()) return false;
+    token = Raw::kEnd;
+    return true;
   }
   if (data[pos] != '<') return ReadText(keep);
   const size_t tag_pos = pos++;
-  if (pos >= size()) return std::unexpected(PastEnd());
+  if (pos >= size()) return PastEnd();
   switch (data[pos]) {
     case '/': ++pos; return ReadEndTag(tag_pos);
     case '?': ++pos; return ReadProcessingInstruction();
@@ -230,38 +254,36 @@ Result<Raw> XmlPullReader::State::ReadRaw(bool keep) {
   }
 }
 
-Result<bool> XmlPullReader::State::ReadName(std::string_view* name) {
-  if (pos >= size()) return std::unexpected(PastEnd());
-  if (!Has(byte(pos), kNameByte)) return false;
+bool XmlPullReader::State::ReadName() {
+  if (pos >= size()) return PastEnd();
+  if (!Has(byte(pos), kNameByte)) return true;
   const size_t start = pos;
   unsigned char seen = 0;
   while (pos < size() && Has(byte(pos), kNameByte)) seen |= byte(pos++);
   // Checked before more input is asked for, so an endless name is never held.
   if (pos - start > kMaxNameLength) {
-    return Fail("xml: a name longer than " + std::to_string(kMaxNameLength) + " bytes");
+    return FailLimit("xml: a name longer than ", kMaxNameLength, " bytes");
   }
-  if (pos >= size()) return std::unexpected(PastEnd());
-  *name = data.substr(start, pos - start);
+  if (pos >= size()) return PastEnd();
+  const std::string_view name = data.substr(start, pos - start);
   // An ASCII run of name bytes is a valid name unless it starts with a digit, "." or "-".
   const unsigned char first = byte(start);
   const bool plain = seen < 0x80 && !(first >= '0' && first <= '9') && first != '.' && first != '-';
-  if (!plain && !IsValidXmlName(*name)) {
-    return std::unexpected(Syntax(pos, "invalid XML name: " + std::string(*name)));
-  }
+  if (!plain && !IsValidXmlName(name)) return FailSyntax(pos, "invalid XML name: ", name);
   return true;
 }
 
-Result<bool> XmlPullReader::State::ReadQualifiedName(std::string* name_prefix,
-                                                     std::string* name_local) {
-  std::string_view name;
-  auto found = ReadName(&name);
-  if (!found) return std::unexpected(found.error());
-  if (!*found) return false;
+XmlPullReader::State::Take XmlPullReader::State::ReadQualifiedName(std::string* name_prefix,
+                                                                   std::string* name_local) {
+  const size_t start = pos;
+  if (!ReadName()) return Take::kFailed;
+  if (pos == start) return Take::kNone;
+  const std::string_view name = data.substr(start, pos - start);
   const size_t colon = name.find(':');
   if (colon != std::string_view::npos && name.find(':', colon + 1) != std::string_view::npos) {
-    return false;
+    return Take::kNone;
   }
-  if (name_prefix == nullptr) return true;
+  if (name_prefix == nullptr) return Take::kTaken;
   if (colon == std::string_view::npos || colon == 0 || colon + 1 == name.size()) {
     name_prefix->clear();
     name_local->assign(name);
@@ -269,26 +291,25 @@ Result<bool> XmlPullReader::State::ReadQualifiedName(std::string* name_prefix,
     name_prefix->assign(name.substr(0, colon));
     name_local->assign(name.substr(colon + 1));
   }
-  return true;
+  return Take::kTaken;
 }
 
-int32_t XmlPullReader::State::ParseReference(size_t amp, size_t* next) const {
+XmlPullReader::State::Reference XmlPullReader::State::ParseReference(size_t amp) const {
   const size_t n = size();
   size_t j = amp + 1;
   if (j + 4 < n) {
     char c = 0;
     if (const size_t length = CommonReference(data.data() + j, &c); length != 0) {
-      *next = j + length;
-      return c;
+      return {c, j + length};
     }
   }
-  if (j >= n) return kReferenceAtEnd;
+  if (j >= n) return {kReferenceAtEnd, 0};
   if (data[j] == '#') {
-    if (++j >= n) return kReferenceAtEnd;
+    if (++j >= n) return {kReferenceAtEnd, 0};
     int base = 10;
     if (data[j] == 'x') {
       base = 16;
-      if (++j >= n) return kReferenceAtEnd;
+      if (++j >= n) return {kReferenceAtEnd, 0};
     }
     const size_t digits = j;
     uint32_t value = 0;  // saturates just above the largest code point
@@ -296,26 +317,23 @@ int32_t XmlPullReader::State::ParseReference(size_t amp, size_t* next) const {
       value = value * static_cast<uint32_t>(base) + static_cast<uint32_t>(d);
       if (value > 0x110000) value = 0x110000;
     }
-    if (j >= n) return kReferenceAtEnd;
+    if (j >= n) return {kReferenceAtEnd, 0};
     if (data[j] == ';' && j > digits && value <= 0x10FFFF) {
-      *next = j + 1;
-      if (value >= 0xD800 && value <= 0xDFFF) return 0xFFFD;
-      return static_cast<int32_t>(value);
+      if (value >= 0xD800 && value <= 0xDFFF) return {0xFFFD, j + 1};
+      return {static_cast<int32_t>(value), j + 1};
     }
   } else {
     const size_t name_start = j;
     while (j < n && Has(byte(j), kNameByte)) ++j;
-    if (j >= n) return kReferenceAtEnd;
+    if (j >= n) return {kReferenceAtEnd, 0};
     if (data[j] == ';') {
       if (const char c = PredefinedEntity(data.substr(name_start, j - name_start)); c != 0) {
-        *next = j + 1;
-        return c;
+        return {c, j + 1};
       }
     }
   }
   // Kept as written, up to and including a ";" that ends it.
-  *next = data[j] == ';' ? j + 1 : j;
-  return kKeptReference;
+  return {kKeptReference, data[j] == ';' ? j + 1 : j};
 }
 
 int XmlPullReader::State::DecodeReference(size_t amp, char* out, size_t* next) const {
@@ -325,8 +343,10 @@ int XmlPullReader::State::DecodeReference(size_t amp, char* out, size_t* next) c
       return 1;
     }
   }
-  const int32_t reference = ParseReference(amp, next);
+  const Reference parsed = ParseReference(amp);
+  const int32_t reference = parsed.code;
   if (reference == kReferenceAtEnd) return -1;
+  *next = parsed.next;
   if (reference == kKeptReference) {
     std::memcpy(out, data.data() + amp, *next - amp);
     return static_cast<int>(*next - amp);
@@ -335,8 +355,8 @@ int XmlPullReader::State::DecodeReference(size_t amp, char* out, size_t* next) c
   return static_cast<int>(PutUtf8(out, static_cast<uint32_t>(reference)));
 }
 
-Result<void> XmlPullReader::State::DecodeRun(size_t begin, size_t end, bool references,
-                                             std::string* out) {
+bool XmlPullReader::State::DecodeRun(size_t begin, size_t end, bool references,
+                                     std::string* out) {
   const char* s = data.data();
   const bool has_cr = std::memchr(s + begin, '\r', end - begin) != nullptr;
   bool ended_inside_reference = false;
@@ -383,8 +403,8 @@ Result<void> XmlPullReader::State::DecodeRun(size_t begin, size_t end, bool refe
     }
     return written;
   });
-  if (ended_inside_reference) return std::unexpected(PastEnd());
-  return {};
+  if (ended_inside_reference) return PastEnd();
+  return true;
 }
 
 bool XmlPullReader::State::CheckRun(size_t begin, size_t end, bool references) const {
@@ -431,12 +451,11 @@ bool XmlPullReader::State::CheckRun(size_t begin, size_t end, bool references) c
     }
     const unsigned char c = byte(i);
     if (c == '#' && references && i > begin && s[i - 1] == '&') {
-      size_t next = 0;
-      const int32_t reference = ParseReference(i - 1, &next);
-      if (reference == kReferenceAtEnd || next > end) return false;
-      if (reference != kKeptReference) {
-        if (!IsXmlChar(reference)) return false;
-        i = next;
+      const Reference reference = ParseReference(i - 1);
+      if (reference.code == kReferenceAtEnd || reference.next > end) return false;
+      if (reference.code != kKeptReference) {
+        if (!IsXmlChar(reference.code)) return false;
+        i = reference.next;
         continue;
       }
     }
@@ -452,8 +471,8 @@ bool XmlPullReader::State::CheckRun(size_t begin, size_t end, bool references) c
   return true;
 }
 
-Result<void> XmlPullReader::State::TakeRun(size_t begin, size_t end, Run kind, size_t after,
-                                           std::string* out) {
+bool XmlPullReader::State::TakeRun(size_t begin, size_t end, Run kind, size_t after,
+                                   std::string* out) {
   // A short run of plain bytes (the white space between tags, mostly) is its own text.
   constexpr size_t kShortRun = 32;
   if (end - begin <= kShortRun) {
@@ -462,42 +481,46 @@ Result<void> XmlPullReader::State::TakeRun(size_t begin, size_t end, Run kind, s
     if (i == end) {
       if (out != nullptr) out->assign(data.substr(begin, end - begin));
       pos = after;
-      return {};
+      return true;
     }
   }
-  if (kind == Run::kText) RW_RETURN_IF_ERROR(RefuseCdataEnd(begin, end));
+  if (kind == Run::kText && !RefuseCdataEnd(begin, end)) return false;
   const bool references = kind != Run::kCdata;
   // A run that is only checked is checked in place. One that reaches the end of the input
   // may end inside a reference, which decoding reports before any character error, so it
   // is decoded like a run that is kept.
   if (out == nullptr && !(references && end == size()) && CheckRun(begin, end, references)) {
     pos = after;
-    return {};
+    return true;
   }
+  return DecodeAndCheckRun(begin, end, references, after, out);
+}
+
+bool XmlPullReader::State::DecodeAndCheckRun(size_t begin, size_t end, bool references,
+                                             size_t after, std::string* out) {
   // Decode the run whole, then check the result: the error and where it is reported follow
   // the order in which the rules apply.
   std::string scratch;
   std::string* decoded_text = out != nullptr ? out : &scratch;
-  auto decoded = DecodeRun(begin, end, references, decoded_text);
-  if (!decoded) return decoded;
+  if (!DecodeRun(begin, end, references, decoded_text)) return false;
   pos = after;
   if (auto valid = ValidateXmlText(*decoded_text); !valid) {
-    return std::unexpected(Syntax(pos, valid.error().message));
+    return FailSyntax(pos, valid.error().message);
   }
-  return {};
+  return true;
 }
 
-Result<void> XmlPullReader::State::RefuseCdataEnd(size_t begin, size_t end) {
+bool XmlPullReader::State::RefuseCdataEnd(size_t begin, size_t end) {
   for (size_t p = begin; p < end; ++p) {
     const void* bracket = std::memchr(data.data() + p, ']', end - p);
     if (bracket == nullptr) break;
     p = static_cast<size_t>(static_cast<const char*>(bracket) - data.data());
     if (p + 2 < size() && data[p + 1] == ']' && data[p + 2] == '>') {
       pos = p + 3;
-      return std::unexpected(Syntax(pos, "unescaped ]]> not in CDATA section"));
+      return FailSyntax(pos, "unescaped ]]> not in CDATA section");
     }
   }
-  return {};
+  return true;
 }
 
 size_t XmlPullReader::State::PieceEnd(size_t begin, bool cdata, bool keep) const {
@@ -516,23 +539,21 @@ size_t XmlPullReader::State::PieceEnd(size_t begin, bool cdata, bool keep) const
     size_t amp = end;
     while (amp > begin && data[amp - 1] != '&') --amp;
     if (amp == begin) return end;
-    size_t next = 0;
-    const int32_t reference = ParseReference(amp - 1, &next);
-    if (reference != kReferenceAtEnd && next <= end) return end;
+    const Reference reference = ParseReference(amp - 1);
+    if (reference.code != kReferenceAtEnd && reference.next <= end) return end;
     end = amp - 1;
   }
   return 0;
 }
 
-Result<bool> XmlPullReader::State::PassPiece(size_t begin, bool cdata, bool keep) {
+XmlPullReader::State::Take XmlPullReader::State::PassPiece(size_t begin, bool cdata, bool keep) {
   const size_t end = PieceEnd(begin, cdata, keep);
-  if (end == 0) return false;
-  if (!cdata) RW_RETURN_IF_ERROR(RefuseCdataEnd(begin, end));
+  if (end == 0) return Take::kNone;
+  if (!cdata && !RefuseCdataEnd(begin, end)) return Take::kFailed;
   if (keep) {
     // The piece is decoded onto the text; only the piece itself stays in the buffer.
     std::string decoded;
-    auto decoded_run = DecodeRun(begin, end, !cdata, &decoded);
-    if (!decoded_run) return std::unexpected(decoded_run.error());
+    if (!DecodeRun(begin, end, !cdata, &decoded)) return Take::kFailed;
     if (passed_run.invalid.empty()) {
       if (auto valid = ValidateXmlText(decoded); !valid) {
         passed_run.invalid = std::move(valid.error().message);
@@ -542,7 +563,7 @@ Result<bool> XmlPullReader::State::PassPiece(size_t begin, bool cdata, bool keep
     text.append(decoded);
   } else if (passed_run.invalid.empty() && !CheckRun(begin, end, !cdata)) {
     std::string decoded;
-    RW_RETURN_IF_ERROR(DecodeRun(begin, end, !cdata, &decoded));
+    if (!DecodeRun(begin, end, !cdata, &decoded)) return Take::kFailed;
     if (auto valid = ValidateXmlText(decoded); !valid) {
       passed_run.invalid = std::move(valid.error().message);
     }
@@ -550,16 +571,16 @@ Result<bool> XmlPullReader::State::PassPiece(size_t begin, bool cdata, bool keep
   passed_run.active = true;
   passed_run.kind = cdata ? PassedRun::kCdata : PassedRun::kText;
   pos = end;
-  return true;
+  return Take::kTaken;
 }
 
-Result<void> XmlPullReader::State::EndPassedRun(size_t begin, size_t end, Run kind, size_t after,
-                                                bool keep) {
+bool XmlPullReader::State::EndPassedRun(size_t begin, size_t end, Run kind, size_t after,
+                                        bool keep) {
   passed_run.active = false;
   if (passed_run.invalid.empty()) {
     if (!keep) return TakeRun(begin, end, kind, after, nullptr);
     std::string rest;
-    auto taken = TakeRun(begin, end, kind, after, &rest);
+    const bool taken = TakeRun(begin, end, kind, after, &rest);
     if (taken) text.append(rest);
     return taken;
   }
@@ -567,84 +588,82 @@ Result<void> XmlPullReader::State::EndPassedRun(size_t begin, size_t end, Run ki
   passed_run.invalid.clear();
   // The rules that come before the character check still apply to the rest of the run.
   if (kind == Run::kText) {
-    RW_RETURN_IF_ERROR(RefuseCdataEnd(begin, end));
+    if (!RefuseCdataEnd(begin, end)) return false;
     if (end == size()) {  // the input may end inside a reference
       std::string decoded;
-      auto decoded_run = DecodeRun(begin, end, true, &decoded);
-      if (!decoded_run) return decoded_run;
+      if (!DecodeRun(begin, end, true, &decoded)) return false;
     }
   }
   pos = after;
-  return std::unexpected(Syntax(pos, invalid));
+  return FailSyntax(pos, invalid);
 }
 
-Result<Raw> XmlPullReader::State::ReadText(bool keep) {
+bool XmlPullReader::State::ReadText(bool keep) {
   const size_t start = pos;
   const void* lt = std::memchr(data.data() + pos, '<', size() - pos);
   if (lt == nullptr && CutOff()) {
     // A long text is taken piece by piece: decoded onto the text when it is kept, checked
     // and let go when it is not.
-    auto passed = PassPiece(start, false, keep);
-    if (!passed) return std::unexpected(passed.error());
-    if (*passed) resume = pos;
-    return std::unexpected(Error{});
+    if (PassPiece(start, false, keep) == Take::kTaken) resume = pos;
+    return false;
   }
   const size_t end =
       lt == nullptr ? size() : static_cast<size_t>(static_cast<const char*>(lt) - data.data());
-  auto taken = passed_run.active ? EndPassedRun(start, end, Run::kText, end, keep)
-                                 : TakeRun(start, end, Run::kText, end, keep ? &text : nullptr);
-  if (!taken) return std::unexpected(taken.error());
-  return Raw::kText;
+  const bool taken = passed_run.active
+                         ? EndPassedRun(start, end, Run::kText, end, keep)
+                         : TakeRun(start, end, Run::kText, end, keep ? &text : nullptr);
+  if (!taken) return false;
+  token = Raw::kText;
+  return true;
 }
 
-Result<Raw> XmlPullReader::State::ReadCdata(bool keep) {
+bool XmlPullReader::State::ReadCdata(bool keep) {
   const size_t start = pos;
   const size_t end = data.find("]]>", pos);
   if (end == std::string_view::npos) {
     if (CutOff()) {
-      auto passed = PassPiece(start, true, keep);
-      if (!passed) return std::unexpected(passed.error());
-      if (*passed) resume = pos;
-      return std::unexpected(Error{});
+      if (PassPiece(start, true, keep) == Take::kTaken) resume = pos;
+      return false;
     }
-    passed_run = PassedRun{};
+    passed_run.Clear();
     pos = size();
-    if (stream_error()) return std::unexpected(Error{*stream_error()});
-    return std::unexpected(Syntax(pos, "unexpected EOF in CDATA section"));
+    if (stream_error()) return FailWith(*stream_error());
+    return FailSyntax(pos, "unexpected EOF in CDATA section");
   }
-  auto taken = passed_run.active
-                   ? EndPassedRun(start, end, Run::kCdata, end + 3, keep)
-                   : TakeRun(start, end, Run::kCdata, end + 3, keep ? &text : nullptr);
-  if (!taken) return std::unexpected(taken.error());
-  return Raw::kText;
+  const bool taken = passed_run.active
+                         ? EndPassedRun(start, end, Run::kCdata, end + 3, keep)
+                         : TakeRun(start, end, Run::kCdata, end + 3, keep ? &text : nullptr);
+  if (!taken) return false;
+  token = Raw::kText;
+  return true;
 }
 
-Result<void> XmlPullReader::State::ReadQuotedValue(char quote, std::string* out) {
+bool XmlPullReader::State::ReadQuotedValue(char quote, std::string* out) {
   const size_t start = pos;
   const void* q = std::memchr(data.data() + pos, quote, size() - pos);
   const size_t limit =
       q == nullptr ? size() : static_cast<size_t>(static_cast<const char*>(q) - data.data());
   if (const void* lt = std::memchr(data.data() + pos, '<', limit - pos); lt != nullptr) {
     pos = static_cast<size_t>(static_cast<const char*>(lt) - data.data()) + 1;
-    return std::unexpected(Syntax(pos, "unescaped < inside quoted string"));
+    return FailSyntax(pos, "unescaped < inside quoted string");
   }
-  if (q == nullptr) return std::unexpected(PastEnd());
+  if (q == nullptr) return PastEnd();
   return TakeRun(start, limit, Run::kAttribute, limit + 1, out);
 }
 
-Result<Raw> XmlPullReader::State::ReadStartTag(bool keep) {
-  auto named = ReadQualifiedName(&prefix, &local);
-  if (!named) return std::unexpected(named.error());
-  if (!*named) return std::unexpected(Syntax(pos, "expected element name after <"));
+bool XmlPullReader::State::ReadStartTag(bool keep) {
+  const Take named = ReadQualifiedName(&prefix, &local);
+  if (named == Take::kFailed) return false;
+  if (named == Take::kNone) return FailSyntax(pos, "expected element name after <");
   self_closing = false;
   size_t count = 0;
   for (;;) {
     SkipSpace();
-    if (pos >= size()) return std::unexpected(PastEnd());
+    if (pos >= size()) return PastEnd();
     const char c = data[pos];
     if (c == '/') {
-      if (++pos >= size()) return std::unexpected(PastEnd());
-      if (data[pos++] != '>') return std::unexpected(Syntax(pos, "expected /> in element"));
+      if (++pos >= size()) return PastEnd();
+      if (data[pos++] != '>') return FailSyntax(pos, "expected /> in element");
       self_closing = true;
       break;
     }
@@ -653,18 +672,17 @@ Result<Raw> XmlPullReader::State::ReadStartTag(bool keep) {
       break;
     }
     XmlAttribute* attribute = keep ? &AttributeAt(count) : nullptr;
-    auto attribute_named =
+    const Take attribute_named =
         ReadQualifiedName(keep ? &attribute->space : nullptr, keep ? &attribute->local : nullptr);
-    if (!attribute_named) return std::unexpected(attribute_named.error());
-    if (!*attribute_named) {
-      return std::unexpected(Syntax(pos, "expected attribute name in element"));
+    if (attribute_named == Take::kFailed) return false;
+    if (attribute_named == Take::kNone) {
+      return FailSyntax(pos, "expected attribute name in element");
     }
     if (++count > kMaxAttributes) {
-      return Fail("xml: more than " + std::to_string(kMaxAttributes) +
-                  " attributes on one element");
+      return FailLimit("xml: more than ", kMaxAttributes, " attributes on one element");
     }
     SkipSpace();
-    if (pos >= size()) return std::unexpected(PastEnd());
+    if (pos >= size()) return PastEnd();
     if (data[pos] != '=') {
       // An attribute without "=" is its own value.
       if (keep) attribute->value.assign(attribute->local);
@@ -672,53 +690,56 @@ Result<Raw> XmlPullReader::State::ReadStartTag(bool keep) {
     }
     ++pos;
     SkipSpace();
-    if (pos >= size()) return std::unexpected(PastEnd());
+    if (pos >= size()) return PastEnd();
     const char quote = data[pos];
     if (quote == '"' || quote == '\'') {
       ++pos;
-      auto value = ReadQuotedValue(quote, keep ? &attribute->value : nullptr);
-      if (!value) return std::unexpected(value.error());
+      if (!ReadQuotedValue(quote, keep ? &attribute->value : nullptr)) return false;
     } else {
       const size_t start = pos;
       while (pos < size() && Has(byte(pos), kUnquotedByte)) ++pos;
-      if (pos >= size()) return std::unexpected(PastEnd());
+      if (pos >= size()) return PastEnd();
       if (keep) attribute->value.assign(data.substr(start, pos - start));
     }
   }
   if (keep) KeepAttributes(count);
-  return Raw::kStartTag;
+  token = Raw::kStartTag;
+  return true;
 }
 
-Result<Raw> XmlPullReader::State::ReadEndTag(size_t tag_pos) {
-  auto named = ReadQualifiedName(&end_prefix, &end_local);
-  if (!named) return std::unexpected(named.error());
-  if (!*named) return std::unexpected(Syntax(pos, "expected element name after </"));
+bool XmlPullReader::State::ReadEndTag(size_t tag_pos) {
+  const Take named = ReadQualifiedName(&end_prefix, &end_local);
+  if (named == Take::kFailed) return false;
+  if (named == Take::kNone) return FailSyntax(pos, "expected element name after </");
   SkipSpace();
-  if (pos >= size()) return std::unexpected(PastEnd());
-  if (data[pos++] != '>') {
-    return std::unexpected(Syntax(pos, "invalid characters between </" + end_local + " and >"));
-  }
+  if (pos >= size()) return PastEnd();
+  if (data[pos++] != '>') return FailSyntax(pos, "invalid characters between </", end_local, " and >");
   end_tag_pos = tag_pos;
-  return Raw::kEndTag;
+  token = Raw::kEndTag;
+  return true;
 }
 
-Result<Raw> XmlPullReader::State::ReadProcessingInstruction() {
-  std::string_view target;
-  auto named = ReadName(&target);
-  if (!named) return std::unexpected(named.error());
-  if (!*named) return std::unexpected(Syntax(pos, "expected target name after <?"));
+bool XmlPullReader::State::ReadProcessingInstruction() {
+  const size_t start = pos;
+  if (!ReadName()) return false;
+  if (pos == start) return FailSyntax(pos, "expected target name after <?");
+  const std::string_view target = data.substr(start, pos - start);
   SkipSpace();
   const size_t end = data.find("?>", pos);
-  if (end == std::string_view::npos) return std::unexpected(PastEnd());
+  if (end == std::string_view::npos) return PastEnd();
   const std::string_view content = data.substr(pos, end - pos);
   pos = end + 2;
   text.assign(target);
   text.push_back(' ');
   text.append(content);
   if (target == "xml") {
-    RW_RETURN_IF_ERROR(ExamineDeclaration(content));
+    if (auto examined = ExamineDeclaration(content); !examined) {
+      failure = std::move(examined.error());
+      return false;
+    }
   }
-  return Raw::kProcessingInstruction;
+  token = Raw::kProcessingInstruction;
+  return true;
 }
 
 Result<void> XmlPullReader::State::ExamineDeclaration(std::string_view content) {
@@ -760,28 +781,28 @@ void XmlPullReader::State::SwitchInput(const Encoding* encoding) {
   closing_tag_pos = 0;
 }
 
-Result<Raw> XmlPullReader::State::ReadBang(bool keep) {
-  if (pos >= size()) return std::unexpected(PastEnd());
+bool XmlPullReader::State::ReadBang(bool keep) {
+  if (pos >= size()) return PastEnd();
   const char first = data[pos++];
   if (first == '-') {
-    if (pos >= size()) return std::unexpected(PastEnd());
+    if (pos >= size()) return PastEnd();
     if (data[pos++] != '-') {
-      return std::unexpected(Syntax(pos, "invalid sequence <!- not part of <!--"));
+      return FailSyntax(pos, "invalid sequence <!- not part of <!--");
     }
     return ReadComment(keep);
   }
   if (first == '[') {
     static constexpr char kCdata[] = "CDATA[";
     for (int i = 0; i < 6; ++i) {
-      if (pos >= size()) return std::unexpected(PastEnd());
-      if (data[pos++] != kCdata[i]) return std::unexpected(Syntax(pos, "invalid <![ sequence"));
+      if (pos >= size()) return PastEnd();
+      if (data[pos++] != kCdata[i]) return FailSyntax(pos, "invalid <![ sequence");
     }
     return ReadCdata(keep);
   }
   return ReadDirective(first);
 }
 
-Result<Raw> XmlPullReader::State::ReadComment(bool keep) {
+bool XmlPullReader::State::ReadComment(bool keep) {
   const size_t start = pos;
   const size_t end = data.find("--", pos);
   if (end == std::string_view::npos || end + 2 >= size()) {
@@ -799,16 +820,16 @@ Result<Raw> XmlPullReader::State::ReadComment(bool keep) {
         pos = cut;
         resume = cut;
       }
-      return std::unexpected(Error{});
+      return false;
     }
-    passed_run = PassedRun{};
-    return std::unexpected(PastEnd());
+    passed_run.Clear();
+    return PastEnd();
   }
   const bool continued = passed_run.active;
-  passed_run = PassedRun{};
+  passed_run.Clear();
   if (data[end + 2] != '>') {
     pos = end + 3;
-    return std::unexpected(Syntax(pos, "invalid sequence \"--\" not allowed in comments"));
+    return FailSyntax(pos, "invalid sequence \"--\" not allowed in comments");
   }
   if (keep && continued) {
     text.append(data.substr(pos, end - pos));
@@ -816,17 +837,18 @@ Result<Raw> XmlPullReader::State::ReadComment(bool keep) {
     text.assign(data.substr(pos, end - pos));
   }
   pos = end + 3;
-  return Raw::kComment;
+  token = Raw::kComment;
+  return true;
 }
 
-Result<Raw> XmlPullReader::State::ReadDirective(char first) {
+bool XmlPullReader::State::ReadDirective(char first) {
   // Runs to the ">" that matches: nested "<" ">" pairs and quoted strings count, and a
   // comment inside is replaced by one space.
   text.assign(1, first);
   char in_quote = 0;
   int nesting = 0;
   for (;;) {
-    if (pos >= size()) return std::unexpected(PastEnd());
+    if (pos >= size()) return PastEnd();
     char c = data[pos++];
     if (in_quote == 0 && c == '>' && nesting == 0) break;
     for (bool again = true; again;) {
@@ -844,7 +866,7 @@ Result<Raw> XmlPullReader::State::ReadDirective(char first) {
         static constexpr char kOpen[] = "!--";
         int matched = 0;
         for (; matched < 3; ++matched) {
-          if (pos >= size()) return std::unexpected(PastEnd());
+          if (pos >= size()) return PastEnd();
           c = data[pos++];
           if (c != kOpen[matched]) break;
         }
@@ -857,7 +879,7 @@ Result<Raw> XmlPullReader::State::ReadDirective(char first) {
         text.pop_back();  // the "<" of the comment
         char b0 = 0, b1 = 0;
         for (;;) {
-          if (pos >= size()) return std::unexpected(PastEnd());
+          if (pos >= size()) return PastEnd();
           c = data[pos++];
           if (b0 == '-' && b1 == '-' && c == '>') break;
           b0 = b1;
@@ -867,7 +889,8 @@ Result<Raw> XmlPullReader::State::ReadDirective(char first) {
       }
     }
   }
-  return Raw::kDirective;
+  token = Raw::kDirective;
+  return true;
 }
 
 }  // namespace repowatch

@@ -16,9 +16,10 @@
 #      versions and the flags, so a second run only builds the project;
 #   3. configures build-TARGET with cmake/zig-cross.cmake and builds the tool and the unit
 #      tests (-Os, warnings as errors, hardened as cmake/hardening.cmake says: the stack
-#      protector, RELRO, a static PIE where the target's row says so), then strips build-TARGET/repowatch with the
-#      target's strip tool (the file to copy; build-TARGET/repowatch.unstripped keeps the
-#      symbols) and checks that the stack protector's guard is in the tool;
+#      protector, RELRO, a static PIE where the target's row says so, stack-clash probes on
+#      x86_64), then strips build-TARGET/repowatch with the target's strip tool (the file to
+#      copy; build-TARGET/repowatch.unstripped keeps the symbols) and checks the hardening
+#      with readelf and objdump;
 #   4. soft-float targets: their float check (scripts/check-soft-float.sh for MIPS) over the
 #      whole executable (static, the soft-float ABI, no FPU instruction in any library) and
 #      the project's objects;
@@ -126,6 +127,16 @@ for target in "${targets[@]}"; do
       readelf -sW "$archive" | grep ' UND __stack_chk_fail$' >/dev/null ||
         die "$archive never calls __stack_chk_fail: built without the stack protector"
     done
+    # x86-64, the one target for which Zig's clang makes stack-clash probes: a frame larger
+    # than a page is reached one page at a time, each page touched before the next (in the
+    # tool, gzip's 16 KiB output buffer; in libcurl and wolfSSL, their large buffers).
+    if [[ $processor == x86_64 ]]; then
+      for file in "$build/repowatch.unstripped" "$libs"/prefix/lib/lib{curl,wolfssl}.a; do
+        objdump -d --no-show-raw-insn "$file" | grep -A1 'sub  *\$0x1000,%rsp$' |
+          grep '\(mov\|or\)q  *\$0x0,(%rsp)$' >/dev/null ||
+          die "$file probes no large stack frame: built without stack-clash protection"
+      done
+    fi
   fi
 
   # --- 4. No floating point on a CPU without FPU ----------------------------------------------

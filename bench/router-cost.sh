@@ -10,16 +10,21 @@
 #       the whole table (make_cases in bench/router_cost.py lists the cases) and the split
 #       of the largest run; with --only, the cases whose name REGEX finds, e.g.
 #       --only 'TLS 1.3 ECDSA P-256, one root' (Python's re.search)
-#   bench/router-cost.sh [--bin FILE] --count [--split] [--blocks FILE] -- ARGS...
-#       one run of the mipsel file with ARGS and the current environment: the tool's own
-#       output goes to standard error, standard output gets "instructions N" (with --split,
-#       the split by library and the costliest functions after it); the exit status is the
-#       tool's; --blocks FILE keeps the plugin's per-block counts
+#   bench/router-cost.sh [--target NAME] [--bin FILE] --count [--split] [--blocks FILE] -- ARGS...
+#       one run of the mipsel file (with --target, of that target's file) with ARGS and the
+#       current environment: the tool's own output goes to standard error, standard output
+#       gets "instructions N" (with --split, mipsel only: the split by library and the
+#       costliest functions after it); the exit status is the tool's; --blocks FILE keeps
+#       the plugin's per-block counts
 #   bench/router-cost.sh --count-curl [--blocks FILE] -- ARGS...
 #       the same for Debian's mipsel curl (under -cpu 24Kf: it is hard-float)
 # Options:
-#   --bin FILE   the stripped mipsel file (default build-mipsel/repowatch, built with
-#                ./cross.sh mipsel when absent); its symbols come from FILE.unstripped, its
+#   --target NAME  a target of scripts/cross-targets.txt for --count (default mipsel): the
+#                file runs under the dynamic qemu-user of its row's qemu (qemu-arm for
+#                qemu-arm-static; for a target the build machine runs, the qemu of its
+#                processor, e.g. qemu-x86_64) with the row's CPU
+#   --bin FILE   the stripped file (default build-TARGET/repowatch, built with
+#                ./cross.sh TARGET when absent); its symbols come from FILE.unstripped, its
 #                libraries from the folder that FILE's build folder names in .cross-libs
 #   --save DIR   also write the table, the split and the raw counts of every run into DIR
 #                (nothing else is written into the source tree)
@@ -43,6 +48,7 @@ usage() {
   exit 2
 }
 
+target=mipsel
 bin=
 save=
 only=
@@ -51,6 +57,7 @@ split=0
 blocks=
 while [[ $# -gt 0 ]]; do
   case "$1" in
+    --target) [[ $# -ge 2 ]] || usage; target=$2; shift 2 ;;
     --bin) [[ $# -ge 2 ]] || usage; bin=$2; shift 2 ;;
     --save) [[ $# -ge 2 ]] || usage; save=$2; shift 2 ;;
     --only) [[ $# -ge 2 ]] || usage; only=$2; shift 2 ;;
@@ -67,10 +74,14 @@ done
 [[ $mode == count || $split -eq 0 ]] || usage
 [[ $mode != table || -z "$blocks" ]] || usage
 [[ $mode == table || -z "$only$save" ]] || usage
+# The table and the split read MIPS code and compare with Debian's curl for mipsel.
+[[ $target == mipsel || ( $mode == count && $split -eq 0 ) ]] || usage
 # Paths given are the caller's; the rest of the script runs in the source tree.
 absolute() { [[ -z "$1" || "$1" == /* ]] && echo "$1" || echo "$caller/$1"; }
 bin=$(absolute "$bin") save=$(absolute "$save") blocks=$(absolute "$blocks")
 cd "$root"
+source scripts/cross-targets.sh
+cross_target "$target" || die "$target is not a target of scripts/cross-targets.txt"
 
 cache=${REPOWATCH_CROSS_CACHE:-/var/cache/repowatch-cross}/router-cost
 jobs=${JOBS:-4}
@@ -132,6 +143,13 @@ host_packages=(qemu-user gcc libc6-dev g++ python3 openssl ca-certificates gzip 
 "$root/scripts/install-deps.sh" "${host_packages[@]}"
 qemu_mipsel=/usr/bin/qemu-mipsel
 [[ -x $qemu_mipsel ]] || die "$qemu_mipsel is missing (package qemu-user)"
+# The target's: the dynamic build of its row's qemu, with the row's options (-cpu).
+if [[ ${#qemu[@]} -gt 0 ]]; then
+  qemu_target=(/usr/bin/"${qemu[0]%-static}" "${qemu[@]:1}")
+else
+  qemu_target=(/usr/bin/qemu-"$processor")
+fi
+[[ -x ${qemu_target[0]} ]] || die "${qemu_target[0]} is missing (package qemu-user)"
 
 # apt_state DIR ARCH LINE...: an apt state of this script's own in DIR (source list, package
 # lists, cache, an empty dpkg status), for ARCH; prints the options that select it.
@@ -250,13 +268,14 @@ if [[ $mode == count-curl ]]; then
   exit "$status"
 fi
 
-# --- The mipsel file ------------------------------------------------------------------------
+# --- The target's file ----------------------------------------------------------------------
 if [[ -z "$bin" ]]; then
-  bin=$root/build-mipsel/repowatch
+  bin=$root/build-$target/repowatch
   if [[ ! -x "$bin" ]]; then
-    step "building $bin with ./cross.sh mipsel"
+    step "building $bin with ./cross.sh $target"
     # cross.sh also runs every test; a failed test leaves the file built and measurable.
-    ./cross.sh mipsel >&2 || step "./cross.sh mipsel failed (above); measuring the file it left"
+    ./cross.sh "$target" >&2 ||
+      step "./cross.sh $target failed (above); measuring the file it left"
   fi
 fi
 [[ -x "$bin" ]] || die "$bin is not an executable"
@@ -268,7 +287,7 @@ if [[ $mode == count ]]; then
   options="out=$tmp"
   [[ -n "$blocks" || $split -eq 1 ]] && options+=",blocks=on"
   status=0
-  (cd "$caller" && exec "$qemu_mipsel" -cpu 24Kc -plugin "$plugin,$options" "$bin" "$@") >&2 ||
+  (cd "$caller" && exec "${qemu_target[@]}" -plugin "$plugin,$options" "$bin" "$@") >&2 ||
     status=$?
   [[ -s "$tmp" ]] || die "the plugin wrote no count (the run ended by a signal?)"
   head -n 1 "$tmp"

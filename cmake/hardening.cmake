@@ -18,12 +18,11 @@
 # musl and that toolchain support: the stack protector (musl provides the guard and
 # __stack_chk_fail), -z relro -z now and -z noexecstack, and a static position-independent
 # executable (-static -pie) where the target's row of scripts/cross-targets.txt says so
-# (REPOWATCH_CROSS_PIE; not on MIPS, whose C++ unwind tables Zig 0.11's linker cannot put in
-# a PIE). The tool makes its RELRO segment read-only itself (app/read_only_relocations.h).
-# scripts/cross-libs.sh builds every library with the matching flags. musl has no
-# _FORTIFY_SOURCE, and Zig's clang 16 makes stack-clash probes for none of the targets but
-# x86-64 (the x86_64 router file goes without them too, for now), so those are left out
-# there (bench/README.md has the costs).
+# (REPOWATCH_CROSS_PIE; the table's comment says which and why), and stack-clash probes on
+# x86_64, the one router target for which Zig's clang 16 makes them. The tool makes its
+# RELRO segment read-only itself (app/read_only_relocations.h). scripts/cross-libs.sh
+# builds every library with the matching flags. musl has no _FORTIFY_SOURCE, so that is
+# left out there (bench/README.md has the costs).
 #
 # The sanitizer and fuzz builds keep their own flags: _FORTIFY_SOURCE's checked functions
 # would hide calls from AddressSanitizer's interceptors.
@@ -51,8 +50,14 @@ endif()
 add_compile_options(-fstack-protector-strong)
 add_link_options(-Wl,-z,relro -Wl,-z,now -Wl,-z,noexecstack)
 
+# Stack-clash probes natively, and on the x86_64 router file: Zig's clang 16 makes them for
+# no other router target (scripts/cross-libs.sh adds them to the same target's libraries).
+if(NOT REPOWATCH_CROSS_TARGET OR CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
+  add_compile_options(-fstack-clash-protection)
+endif()
+
 if(NOT REPOWATCH_CROSS_TARGET)
-  add_compile_options(-Wformat -Werror=format-security -fstack-clash-protection
+  add_compile_options(-Wformat -Werror=format-security
       $<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2>)
   if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
     # The linker marks a file for indirect branch tracking and shadow stacks only when every

@@ -91,14 +91,16 @@ declare -A sha256=(
 )
 
 # --- Hardening -------------------------------------------------------------------------------
-# Every library with the stack protector (musl provides the guard and __stack_chk_fail) and,
-# where the target's tool is a static PIE (its pie column), as position-independent code
-# (cmake/hardening.cmake sets the tool's own flags). REPOWATCH_HARDENING=OFF builds them
-# without, for comparison.
+# Every library with the stack protector (musl provides the guard and __stack_chk_fail),
+# where the target's tool is a static PIE (its pie column) as position-independent code, and
+# on x86-64 with stack-clash probes, the one target for which Zig's clang 16 makes them
+# (elsewhere it ignores the flag, warning that it is unused). cmake/hardening.cmake sets the
+# tool's own flags to match. REPOWATCH_HARDENING=OFF builds them without, for comparison.
 hardening_cflags=
 if [[ "${REPOWATCH_HARDENING:-ON}" != OFF ]]; then
   hardening_cflags="-fstack-protector-strong"
   [[ $pie -eq 0 ]] || hardening_cflags+=" -fPIE"
+  [[ $zig_target != x86_64-* ]] || hardening_cflags+=" -fstack-clash-protection"
 fi
 
 # Size first: -Os, and sections the linker can drop when nothing uses them.

@@ -56,4 +56,15 @@ inline std::unexpected<Error> Fail(std::string message) {
 #define RW_ERROR_CONCAT_(a, b) RW_ERROR_CONCAT_INNER_(a, b)
 #define RW_ERROR_CONCAT_INNER_(a, b) a##b
 
+// Marks a function that only builds a failure, called from a hot loop: kept out of line and,
+// where that is safe, laid out as rarely run. Not in AddressSanitizer builds: GCC 12 leaves
+// the release of a cold function's fake stack frame out of its epilogue, so with
+// detect_stack_use_after_return every such call leaks a frame and each later frame of that
+// size is found more slowly (a test run ten times slower).
+#if defined(__SANITIZE_ADDRESS__)
+#define RW_FAILURE_PATH [[gnu::noinline]]
+#else
+#define RW_FAILURE_PATH [[gnu::cold, gnu::noinline]]
+#endif
+
 #endif  // REPOWATCH_UTIL_ERROR_H_

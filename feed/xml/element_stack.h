@@ -9,7 +9,6 @@
 #include <string_view>
 #include <vector>
 
-
 namespace repowatch {
 
 // What an element's start tag added to the reader's scopes: the marks to pop them back to.

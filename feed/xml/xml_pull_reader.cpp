@@ -23,8 +23,8 @@ bool NameMatches(std::string_view expected, std::string_view actual) {
 
 // Keeps a failure thrown by the standard library in `failure`, as "xml: " and its text, and
 // ends any capture.
-[[gnu::cold, gnu::noinline]] void KeepThrown(const std::exception& e,
-                                             std::optional<Error>& failure, bool& capturing) {
+RW_FAILURE_PATH void KeepThrown(const std::exception& e, std::optional<Error>& failure,
+                                bool& capturing) {
   capturing = false;
   failure = Error{std::string("xml: ") + e.what()};
 }

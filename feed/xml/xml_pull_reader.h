@@ -103,10 +103,8 @@ class XmlPullReader {
  private:
   struct State;
   // Sets *result to Expect's failure for the current event.
-  [[gnu::cold, gnu::noinline]] void FailExpectation(XmlEvent expected,
-                                                    std::string_view expected_space,
-                                                    std::string_view expected_local,
-                                                    Result<void>* result) const;
+  RW_FAILURE_PATH void FailExpectation(XmlEvent expected, std::string_view expected_space,
+                                       std::string_view expected_local, Result<void>* result) const;
   // The stream over a document handed over whole.
   std::unique_ptr<DocumentStream> owned_stream_;
   std::unique_ptr<State> state_;

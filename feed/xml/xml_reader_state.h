@@ -88,8 +88,7 @@ struct XmlPullReader::State {
   bool TakeRun(size_t begin, size_t end, Run kind, size_t after, std::string* out);
   // TakeRun's decoding of a run, then the check of the decoded text (into a scratch string
   // when `out` is null).
-  bool DecodeAndCheckRun(size_t begin, size_t end, bool references, size_t after,
-                         std::string* out);
+  bool DecodeAndCheckRun(size_t begin, size_t end, bool references, size_t after, std::string* out);
   // Fails at the first "]]>" that starts in data[begin, end) (its end may lie past `end`), a
   // text run's one rule before its characters are checked; `pos` is then just past it.
   bool RefuseCdataEnd(size_t begin, size_t end);
@@ -138,12 +137,10 @@ struct XmlPullReader::State {
   Error Syntax(size_t at, std::string_view message);
   // The failures, kept in `failure`; each returns false. FailSyntax: Syntax(at, message
   // followed by `detail` and `tail`). FailLimit: `before`, the limit in digits, `after`.
-  [[gnu::cold, gnu::noinline]] bool FailSyntax(size_t at, std::string_view message,
-                                               std::string_view detail = {},
-                                               std::string_view tail = {});
-  [[gnu::cold, gnu::noinline]] bool FailLimit(std::string_view before, size_t limit,
-                                              std::string_view after);
-  [[gnu::cold, gnu::noinline]] bool FailWith(const std::string& message);
+  RW_FAILURE_PATH bool FailSyntax(size_t at, std::string_view message, std::string_view detail = {},
+                                  std::string_view tail = {});
+  RW_FAILURE_PATH bool FailLimit(std::string_view before, size_t limit, std::string_view after);
+  RW_FAILURE_PATH bool FailWith(const std::string& message);
   // Needing a byte past the end: while more input may come, the token is cut off
   // (`need_more` set, no failure); else the stream's error, or "unexpected EOF". False.
   [[gnu::noinline]] bool PastEnd();
@@ -167,7 +164,7 @@ struct XmlPullReader::State {
   bool PassOverElement();
   bool OpenElement(bool deliver);
   bool CloseByEndTag();
-  [[gnu::cold, gnu::noinline]] bool FailEndTagOfOtherSpace();
+  RW_FAILURE_PATH bool FailEndTagOfOtherSpace();
 
   // Checks the invariants written beside the fields; between events (debug and sanitizer
   // builds only).

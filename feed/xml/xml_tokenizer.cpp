@@ -146,8 +146,8 @@ Error XmlPullReader::State::Syntax(size_t at, std::string_view message) {
   return Error{std::move(text_of_error)};
 }
 
-bool XmlPullReader::State::FailSyntax(size_t at, std::string_view message,
-                                      std::string_view detail, std::string_view tail) {
+bool XmlPullReader::State::FailSyntax(size_t at, std::string_view message, std::string_view detail,
+                                      std::string_view tail) {
   std::string full(message);
   full += detail;
   full += tail;
@@ -355,8 +355,7 @@ int XmlPullReader::State::DecodeReference(size_t amp, char* out, size_t* next) c
   return static_cast<int>(PutUtf8(out, static_cast<uint32_t>(reference)));
 }
 
-bool XmlPullReader::State::DecodeRun(size_t begin, size_t end, bool references,
-                                     std::string* out) {
+bool XmlPullReader::State::DecodeRun(size_t begin, size_t end, bool references, std::string* out) {
   const char* s = data.data();
   const bool has_cr = std::memchr(s + begin, '\r', end - begin) != nullptr;
   bool ended_inside_reference = false;
@@ -713,7 +712,8 @@ bool XmlPullReader::State::ReadEndTag(size_t tag_pos) {
   if (named == Take::kNone) return FailSyntax(pos, "expected element name after </");
   SkipSpace();
   if (pos >= size()) return PastEnd();
-  if (data[pos++] != '>') return FailSyntax(pos, "invalid characters between </", end_local, " and >");
+  if (data[pos++] != '>')
+    return FailSyntax(pos, "invalid characters between </", end_local, " and >");
   end_tag_pos = tag_pos;
   token = Raw::kEndTag;
   return true;

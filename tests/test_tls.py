@@ -245,6 +245,17 @@ class TlsTest(unittest.TestCase):
         self.assertEqual(server.requests, [])
         return error
 
+    def assertVerdict(self, files, env, verifies):
+        """Serves the feed with `files` and fetches it with the roots `env` names: fetched when
+        `verifies`, else refused, with the refusal's first line returned."""
+        with HttpsServer(files=files) as server:
+            server.serve(FEED_PATH, ATOM)
+            link = server.url(FEED_PATH)
+            if verifies:
+                self.assertFetched(server, link, env)
+                return None
+            return self.assertRefused(server, link, env)
+
     def test_each_chain_under_each_protocol_version(self):
         # The server speaks one version only; the link names the address and then the name,
         # so both kinds of subject name are matched under each version and key type.
@@ -334,13 +345,8 @@ class TlsTest(unittest.TestCase):
                 env["SSL_CERT_FILE"] = cert_file
             if cert_dir:
                 env["SSL_CERT_DIR"] = cert_dir
-            with self.subTest(what), HttpsServer(files=files) as server:
-                server.serve(FEED_PATH, ATOM)
-                link = server.url(FEED_PATH)
-                if verifies:
-                    self.assertFetched(server, link, env)
-                else:
-                    self.assertRefused(server, link, env)
+            with self.subTest(what):
+                self.assertVerdict(files, env, verifies)
 
     def test_a_chain_that_holds_its_root(self):
         # The server sends its root as well. The trusted copy, in either place, verifies it;
@@ -356,13 +362,10 @@ class TlsTest(unittest.TestCase):
             ("a twin in the folder", {"SSL_CERT_DIR": CHAINS.folder(twin)}, False),
         ]
         for what, env, verifies in cases:
-            with self.subTest(what), HttpsServer(files=files) as server:
-                server.serve(FEED_PATH, ATOM)
-                link = server.url(FEED_PATH)
-                if verifies:
-                    self.assertFetched(server, link, env)
-                else:
-                    self.assertIn("certificate", self.assertRefused(server, link, env))
+            with self.subTest(what):
+                error = self.assertVerdict(files, env, verifies)
+                if not verifies:
+                    self.assertIn("certificate", error)
 
     def test_an_address_matches_only_an_address_name(self):
         # An address link needs an iPAddress name: a DNS-type name spelling the address,
